@@ -1,0 +1,47 @@
+// Template match at one position: a 43 x 7 template that fails on its first pixel, and one
+// that matches fully, on a 514 x 420 game area.
+#include "engine/CExtBitmap.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+struct Images
+{
+    CExtBitmap area;
+    CExtBitmap matching;
+    CExtBitmap failing;
+    Images()
+    {
+        area.Create(514, 420, 0x00E0F0F0);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 43; ++x) area.SetPixel(200 + x, 100 + y, COLORREF(0x00200000 + x * 0x0401 + y));
+        matching.Create(43, 7, 0);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 43; ++x) matching.SetPixel(x, y, area.GetPixel(200 + x, 100 + y) + 0x010101);
+        failing = matching;
+        failing.SetPixel(0, 0, 0x000000FF);
+    }
+};
+
+const Images& TheImages()
+{
+    static const Images images;
+    return images;
+}
+
+void BM_MatchAtFirstPixelFails(benchmark::State& state)
+{
+    const Images& im = TheImages();
+    for (auto _ : state) benchmark::DoNotOptimize(im.failing.MatchAt(im.area, 200, 100, 0x00FFFFFF, 65.0));
+}
+BENCHMARK(BM_MatchAtFirstPixelFails);
+
+void BM_MatchAtFullMatch(benchmark::State& state)
+{
+    const Images& im = TheImages();
+    for (auto _ : state) benchmark::DoNotOptimize(im.matching.MatchAt(im.area, 200, 100, 0x00FFFFFF, 65.0));
+}
+BENCHMARK(BM_MatchAtFullMatch);
+
+} // namespace

@@ -1,0 +1,26 @@
+# Installs the Debian packages Quorrel needs to build, test and run; no apt call when all are there.
+# Sourced by scripts/run and scripts/test.
+
+QUORREL_PACKAGES=(
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libstb-dev nlohmann-json3-dev libsimpleini-dev
+  libx11-dev libxext-dev libxtst-dev
+  xvfb xauth openbox x11-utils
+)
+
+quorrel_install_deps() {
+  local missing=()
+  local pkg
+  for pkg in "${QUORREL_PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
