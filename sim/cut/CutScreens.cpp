@@ -1,0 +1,7 @@
+#include "sim/cut/Cutter.h"
+
+namespace sim {
+
+void CutScreenArt(const CutSink&) {}
+
+} // namespace sim
