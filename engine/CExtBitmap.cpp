@@ -241,6 +241,9 @@ std::int64_t SquaredLimit(double tolerance)
     if (tolerance < 0) return -1;
     constexpr std::int64_t kMax = 3 * 255 * 255;
     if (tolerance >= std::sqrt(double(kMax))) return kMax;
+    // Whole-number tolerances, the usual case: sqrt(t * t) is exactly t.
+    const auto whole = static_cast<std::int64_t>(tolerance);
+    if (double(whole) == tolerance) return whole * whole;
     auto limit = static_cast<std::int64_t>(tolerance * tolerance);
     while (limit > 0 && std::sqrt(double(limit)) > tolerance) --limit;
     while (limit < kMax && std::sqrt(double(limit + 1)) <= tolerance) ++limit;
@@ -249,25 +252,28 @@ std::int64_t SquaredLimit(double tolerance)
 
 } // namespace
 
-bool CExtBitmap::MatchAt(const CExtBitmap& image, int x, int y, COLORREF transparent, double tolerance) const
+namespace {
+
+// The match loop; `Checked` adds GetPixel's range test for templates that reach outside the image.
+template <bool Checked>
+bool MatchPixels(const CExtBitmap& tmpl, const CExtBitmap& image, int x, int y, COLORREF transparent,
+                 std::int64_t limit)
 {
-    if (IsEmpty() || m_nHeight <= 0) return false;
-    const std::int64_t limit = SquaredLimit(tolerance);
     const std::int64_t imageWidth = image.m_nWidth;
     const std::int64_t imageSize = imageWidth * image.m_nHeight;
     const std::uint8_t* imageBits = image.m_pBits;
-    const std::uint8_t key[3] = {std::uint8_t(transparent >> 16), std::uint8_t(transparent >> 8),
-                                 std::uint8_t(transparent)};
+    const std::uint8_t kb = std::uint8_t(transparent >> 16), kg = std::uint8_t(transparent >> 8),
+                       kr = std::uint8_t(transparent);
     bool compared = false;
-    for (int ty = 0; ty < m_nHeight; ++ty) {
-        const std::uint8_t* t = m_pBits + (std::size_t(m_nHeight) - 1 - ty) * m_nWidth * 4;
+    for (int ty = 0; ty < tmpl.m_nHeight; ++ty) {
+        const std::uint8_t* t = tmpl.m_pBits + (std::size_t(tmpl.m_nHeight) - 1 - ty) * tmpl.m_nWidth * 4;
         // Position of the image pixel under the row's first template pixel (GetPixel's addressing).
         std::int64_t pos = (std::int64_t(image.m_nHeight) - 1 - (y + ty)) * imageWidth + x;
-        for (int tx = 0; tx < m_nWidth; ++tx, t += 4, ++pos) {
-            if (t[0] == key[0] && t[1] == key[1] && t[2] == key[2]) continue;
+        for (int tx = 0; tx < tmpl.m_nWidth; ++tx, t += 4, ++pos) {
+            if (t[0] == kb && t[1] == kg && t[2] == kr) continue;
             compared = true;
             int db = t[0], dg = t[1], dr = t[2]; // an image pixel outside the copy reads black
-            if (pos >= 0 && pos < imageSize && imageBits) {
+            if (!Checked || (pos >= 0 && pos < imageSize && imageBits)) {
                 const std::uint8_t* s = imageBits + pos * 4;
                 db -= s[0];
                 dg -= s[1];
@@ -277,6 +283,22 @@ bool CExtBitmap::MatchAt(const CExtBitmap& image, int x, int y, COLORREF transpa
         }
     }
     return compared;
+}
+
+} // namespace
+
+bool CExtBitmap::MatchAt(const CExtBitmap& image, int x, int y, COLORREF transparent, double tolerance) const
+{
+    if (IsEmpty() || m_nHeight <= 0) return false;
+    const std::int64_t limit = SquaredLimit(tolerance);
+    // Lowest and highest positions the template covers: when both lie inside the image's copy,
+    // every pixel read does.
+    const std::int64_t first = (std::int64_t(image.m_nHeight) - 1 - (std::int64_t(y) + m_nHeight - 1)) *
+                                   image.m_nWidth + x;
+    const std::int64_t last = (std::int64_t(image.m_nHeight) - 1 - y) * image.m_nWidth + x + m_nWidth - 1;
+    const bool inside = image.m_pBits && first >= 0 && last < std::int64_t(image.m_nWidth) * image.m_nHeight;
+    return inside ? MatchPixels<false>(*this, image, x, y, transparent, limit)
+                  : MatchPixels<true>(*this, image, x, y, transparent, limit);
 }
 
 MonoMask CExtBitmap::CreateMask(COLORREF key, bool useKey) const
