@@ -1,0 +1,110 @@
+#pragma once
+// The desktop seam: everything the system asks of the windowing system, and nothing more.
+// All coordinates are device pixels of the root window (the primary screen), origin top-left.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A top-level window; 0 is no window.
+using WindowId = std::uint64_t;
+
+struct Point
+{
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// Left and top inclusive, right and bottom exclusive.
+struct Rect
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct WindowInfo
+{
+    WindowId id = 0;
+    std::string title;     // UTF-8
+    std::string className; // the class part of WM_CLASS on X11
+    Rect rect;             // outer rectangle, frame included
+    bool visible = false;  // shown, or minimised (as a minimised window keeps its visible style)
+    bool minimised = false;
+};
+
+enum class MouseButton { Left, Right, Middle };
+
+// Keys by their Windows virtual-key numbers, which the rest of the system speaks.
+namespace vk {
+constexpr int kLeftButton = 0x01;
+constexpr int kRightButton = 0x02;
+constexpr int kMiddleButton = 0x04;
+constexpr int kControl = 0x11;
+constexpr int kZero = 0x30;
+} // namespace vk
+
+class Desktop
+{
+public:
+    virtual ~Desktop() = default;
+
+    // --- Windows ---
+    // Top-level windows in stacking order, topmost first.
+    virtual std::vector<WindowInfo> ListWindows() = 0;
+    // Details of one window; false when `id` is no longer a window.
+    virtual bool GetWindowInfo(WindowId id, WindowInfo& info) = 0;
+    virtual bool IsWindow(WindowId id) = 0;
+    // The topmost visible top-level window containing the screen point, or 0.
+    virtual WindowId WindowAt(Point screen) = 0;
+    // The window that receives keyboard input, or 0.
+    virtual WindowId ForegroundWindow() = 0;
+    // Raises the window to the top and makes it the foreground; false when it is gone.
+    virtual bool BringToForeground(WindowId id) = 0;
+
+    // --- Capture ---
+    // Copies the screen rectangle as 4 bytes a pixel (blue, green, red, unused), row y of the
+    // rectangle at dest + y * stride (stride may be negative for bottom-up images). Parts of
+    // the rectangle outside the screen read black. False for an empty rectangle or a failed copy.
+    virtual bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) = 0;
+    // The display's own colour depth in bits per pixel (24, 16, 8...).
+    virtual int ColorDepth() = 0;
+    virtual Point ScreenSize() = 0;
+
+    // --- Input (physical buttons: a swapped mouse turns Left into the secondary button) ---
+    virtual void MoveCursor(Point screen) = 0;
+    virtual Point CursorPos() = 0;
+    virtual void ButtonDown(MouseButton button) = 0;
+    virtual void ButtonUp(MouseButton button) = 0;
+    virtual void KeyDown(int virtualKey) = 0;
+    virtual void KeyUp(int virtualKey) = 0;
+    virtual bool IsButtonDown(MouseButton button) = 0;
+    virtual bool IsKeyDown(int virtualKey) = 0;
+    virtual bool AreButtonsSwapped() = 0;
+
+    // --- Time ---
+    // Monotonic milliseconds; wraps like a 32-bit tick count, so compare by subtraction.
+    virtual std::uint32_t TickCount() = 0;
+    // Sleeps `ms` milliseconds; false when Wake or Stop cut it short.
+    virtual bool Sleep(std::uint32_t ms) = 0;
+    // Ends the sleeps in progress.
+    virtual void Wake() = 0;
+    // Ends the sleeps in progress and makes every later one return at once until Resume;
+    // releases every button and key this program holds down.
+    virtual void Stop() = 0;
+    virtual void Resume() = 0;
+    virtual bool IsStopped() = 0;
+};
+
+// The desktop to use: the picture backend when QUORREL_DESKTOP=picture:FILE[,title[,class]],
+// the X11 backend when a display is reachable (or QUORREL_DESKTOP=x11). Otherwise null, with a
+// one-line reason in `error`.
+std::unique_ptr<Desktop> MakeDesktop(std::string& error);

@@ -1,0 +1,52 @@
+#include "platform/Desktop.h"
+
+#include "QuorrelConfig.h"
+#include "platform/picture/PictureDesktop.h"
+#if WITH_X11
+#include "platform/x11/X11Desktop.h"
+#endif
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+// "FILE[,title[,class]]": the class is whatever follows the last comma once there are two,
+// so a title may contain commas; the file name may not.
+std::unique_ptr<Desktop> MakePicture(std::string_view spec, std::string& error)
+{
+    std::string_view file = spec, title = "Picture", className = "Picture";
+    if (const auto first = spec.find(','); first != std::string_view::npos) {
+        file = spec.substr(0, first);
+        title = spec.substr(first + 1);
+        if (const auto last = title.rfind(','); last != std::string_view::npos) {
+            className = title.substr(last + 1);
+            title = title.substr(0, last);
+        }
+    }
+    auto desktop = std::make_unique<PictureDesktop>();
+    if (!desktop->LoadScreen(std::string(file), std::string(title), std::string(className))) {
+        error = "cannot read the picture \"" + std::string(file) + "\" named in QUORREL_DESKTOP";
+        return nullptr;
+    }
+    return desktop;
+}
+
+} // namespace
+
+std::unique_ptr<Desktop> MakeDesktop(std::string& error)
+{
+    const char* env = std::getenv("QUORREL_DESKTOP");
+    const std::string_view choice = env ? env : "";
+    if (choice.starts_with("picture:")) return MakePicture(choice.substr(8), error);
+    if (!choice.empty() && choice != "x11") {
+        error = "QUORREL_DESKTOP must be x11 or picture:FILE[,title[,class]], not \"" + std::string(choice) + "\"";
+        return nullptr;
+    }
+#if WITH_X11
+    return X11Desktop::Open(nullptr, error);
+#else
+    error = "this build has no X11 desktop; set QUORREL_DESKTOP=picture:FILE to read a picture";
+    return nullptr;
+#endif
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The backend's own X connection and what it answers; X11Desktop adds the lock around it.
+// Window queries live in X11Windows.cpp, input in X11Input.cpp.
+#include "platform/Desktop.h"
+#include "platform/x11/X11ScreenGrabber.h"
+#include "platform/x11/XOwners.h"
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct X11Atoms
+{
+    Atom clientListStacking = None;
+    Atom activeWindow = None;
+    Atom netWmName = None;
+    Atom utf8String = None;
+    Atom frameExtents = None;
+    Atom wmState = None;
+    Atom netWmState = None;
+    Atom netWmStateHidden = None;
+    Atom supportingWmCheck = None;
+};
+
+class X11Connection
+{
+public:
+    static std::unique_ptr<X11Connection> Open(const char* displayName, std::string& error);
+    ~X11Connection();
+
+    Display* GetDisplay() const { return m_pDisplay.get(); }
+    X11ScreenGrabber& Grabber() { return *m_pGrabber; }
+    Point ScreenSize();
+    int Depth() const;
+
+    // --- windows ---
+    bool HasWindowManager();
+    std::vector<WindowId> StackingOrder(); // topmost first
+    bool Describe(WindowId id, WindowInfo& info);
+    bool IsWindow(WindowId id);
+    WindowId WindowAt(Point screen);
+    WindowId Foreground();
+    bool Activate(WindowId id);
+
+    // --- input ---
+    void Motion(Point screen);
+    Point Pointer();
+    void Button(MouseButton button, bool press);
+    void Key(int virtualKey, bool press);
+    bool ButtonHeld(MouseButton button);
+    bool KeyHeld(int virtualKey);
+    bool Swapped();
+    // Releases every button and key this connection pressed and has not released.
+    void ReleaseHeld();
+
+private:
+    X11Connection() = default;
+    std::optional<std::vector<unsigned long>> CardinalList(Window window, Atom property, Atom type);
+    std::string Title(Window window);
+    std::string ClassName(Window window);
+    long WmState(Window window);
+    Window TopLevelOf(Window window);
+    Window ClientOf(Window window);
+    std::vector<unsigned char> PointerMap();
+    int Keycode(int virtualKey);
+
+    XDisplayPtr m_pDisplay;
+    int m_nScreen = 0;
+    Window m_root = None;
+    X11Atoms m_atoms;
+    std::unique_ptr<X11ScreenGrabber> m_pGrabber;
+    unsigned m_nHeldButtons = 0;     // bit b-1: physical button b pressed by us
+    std::vector<int> m_heldKeycodes; // keys pressed by us
+};

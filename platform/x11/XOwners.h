@@ -1,0 +1,43 @@
+#pragma once
+// Owners for the X resources the backend holds, so every path frees what it made.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+struct XFreeDeleter
+{
+    void operator()(void* p) const
+    {
+        if (p) XFree(p);
+    }
+};
+template <class T> using XFreePtr = std::unique_ptr<T, XFreeDeleter>;
+
+struct XImageDeleter
+{
+    void operator()(XImage* image) const
+    {
+        if (image) XDestroyImage(image);
+    }
+};
+using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
+
+struct XDisplayCloser
+{
+    void operator()(Display* display) const
+    {
+        if (display) XCloseDisplay(display);
+    }
+};
+using XDisplayPtr = std::unique_ptr<Display, XDisplayCloser>;
+
+// The text list Xutf8TextPropertyToTextList hands out.
+struct XTextListDeleter
+{
+    void operator()(char** list) const
+    {
+        if (list) XFreeStringList(list);
+    }
+};
+using XTextListPtr = std::unique_ptr<char*, XTextListDeleter>;
