@@ -1,0 +1,127 @@
+#include "appcore/CConfig.h"
+
+#include "appcore/AtomicFile.h"
+#include "appcore/IniText.h"
+#include "appcore/ProgramFolder.h"
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kIniName = "Glimmerhob.ini";
+
+std::string UserConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return MakeFullPath(xdg, "Quorrel");
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return MakeFullPath(home, ".config/Quorrel");
+    return {};
+}
+
+// A missing file reads as an empty one.
+std::optional<IniText> Load(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return IniText();
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    return IniText(std::move(*bytes));
+}
+
+std::optional<std::string> FindString(const std::string& path, std::string_view section, std::string_view key)
+{
+    const std::optional<IniText> ini = Load(path);
+    if (!ini) return std::nullopt;
+    const std::optional<std::string_view> value = ini->FindValue(section, key);
+    if (!value) return std::nullopt;
+    std::string_view text = *value;
+    text = text.substr(0, text.find('\0'));
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front())
+        text = text.substr(1, text.size() - 2);
+    return std::string(text.substr(0, CConfig::kMaxStringChars));
+}
+
+int ParseLeadingInt(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    long long magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > 1LL + INT_MAX) break; // saturated either way
+    }
+    if (negative) return magnitude > 1LL + INT_MAX ? INT_MIN : static_cast<int>(-magnitude);
+    return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+}
+
+} // namespace
+
+CConfig::CConfig() : m_strPath(FindIniPath()) {}
+
+std::string CConfig::FindIniPath()
+{
+    const std::string folder = GetProgramFolder();
+    if (!folder.empty()) {
+        const std::string path = MakeFullPath(folder, kIniName);
+        if (::access(path.c_str(), F_OK) == 0 || ::access(folder.c_str(), W_OK) == 0) return path;
+    }
+    const std::string user = UserConfigFolder();
+    return MakeFullPath(user.empty() ? folder : user, kIniName);
+}
+
+int CConfig::GetInt(std::string_view section, std::string_view key, int nDefault) const
+{
+    const std::optional<std::string> text = FindString(m_strPath, section, key);
+    if (!text || text->empty()) return nDefault;
+    return ParseLeadingInt(*text);
+}
+
+std::string CConfig::GetString(std::string_view section, std::string_view key,
+                               std::string_view strDefault) const
+{
+    return FindString(m_strPath, section, key).value_or(std::string(strDefault));
+}
+
+int CConfig::GetSection(std::string_view section, std::vector<std::string>& keys,
+                        std::vector<std::string>& values) const
+{
+    keys.clear();
+    values.clear();
+    const std::optional<IniText> ini = Load(m_strPath);
+    const std::string buffer = ini ? ini->SectionBuffer(section, kMaxSectionBytes) : std::string();
+    // Consecutive zero-terminated entries; an empty one ends them.
+    for (std::size_t pos = 0; pos < buffer.size() && buffer[pos] != '\0';) {
+        const std::size_t end = buffer.find('\0', pos);
+        const std::string_view entry = std::string_view(buffer).substr(pos, end - pos);
+        const std::size_t eq = entry.find('=');
+        keys.emplace_back(entry.substr(0, eq));
+        values.emplace_back(eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1));
+        pos = end + 1;
+    }
+    keys.shrink_to_fit();
+    values.shrink_to_fit();
+    return static_cast<int>(keys.size());
+}
+
+bool CConfig::WriteString(std::string_view section, std::string_view key, std::string_view text) const
+{
+    std::optional<IniText> ini = Load(m_strPath);
+    if (!ini || !ini->SetValue(section, key, text)) return false;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(m_strPath).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    return WriteFileAtomically(m_strPath, ini->Text());
+}
+
+bool CConfig::WriteInt(std::string_view section, std::string_view key, int value) const
+{
+    return WriteString(section, key, std::to_string(value));
+}

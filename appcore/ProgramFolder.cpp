@@ -1,0 +1,40 @@
+#include "appcore/ProgramFolder.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string& Override()
+{
+    static std::string folder;
+    return folder;
+}
+
+} // namespace
+
+std::string GetProgramFolder()
+{
+    if (!Override().empty()) return Override();
+    std::error_code error;
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const std::size_t slash = exe.rfind('/');
+    if (error || slash == std::string::npos) return {};
+    return exe.substr(0, slash);
+}
+
+void OverrideProgramFolder(std::string folder)
+{
+    Override() = std::move(folder);
+}
+
+std::string MakeFullPath(const std::string& folder, const std::string& name)
+{
+    if (!name.empty() && name.front() == '/') return name;
+    const std::string joined = folder + "/" + name;
+    std::string result;
+    result.reserve(joined.size());
+    for (const char c : joined)
+        if (c != '/' || result.empty() || result.back() != '/') result.push_back(c);
+    return result;
+}

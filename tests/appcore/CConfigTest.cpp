@@ -1,0 +1,245 @@
+#include "appcore/CConfig.h"
+#include "TempFolder.h"
+#include "appcore/AtomicFile.h"
+#include "appcore/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+class CConfigTest : public ::testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        OverrideProgramFolder({});
+        SetBeforeReplaceHook({});
+    }
+
+    TempFolder m_folder;
+    std::string m_strPath = m_folder.File("Glimmerhob.ini");
+    CConfig m_config{m_strPath};
+};
+
+TEST_F(CConfigTest, GetIntReadsLeadingDecimal)
+{
+    struct Case
+    {
+        const char* line; // in section [S]
+        int expected;     // GetInt("S", "k", -7)
+    };
+    const Case cases[] = {
+        {"k=42", 42},
+        {"K = -13 ", -13},
+        {"k=+8", 8},
+        {"k=12abc", 12},
+        {"k=3.9", 3},
+        {"k=abc", 0},     // present but not a number
+        {"k=-", 0},       //
+        {"k=0x1F", 0},    //
+        {"k=\"77\"", 77}, // enclosing quotes go first
+        {"k=", -7},       // empty: the default
+        {"k", -7},        // no "=": the default
+        {"other=1", -7},  //
+        {"k=2147483647", INT_MAX},
+        {"k=2147483648", INT_MAX}, // out of range saturates
+        {"k=99999999999999999999999", INT_MAX},
+        {"k=-2147483648", INT_MIN},
+        {"k=-2147483649", INT_MIN},
+        {"k=-99999999999999999999999", INT_MIN},
+    };
+    for (const Case& c : cases) {
+        TempFolder::Write(m_strPath, std::string("[s]\n") + c.line + "\n");
+        EXPECT_EQ(m_config.GetInt("S", "k", -7), c.expected) << c.line;
+    }
+}
+
+TEST_F(CConfigTest, MissingFileSectionOrKeyGivesDefaults)
+{
+    EXPECT_EQ(m_config.GetInt("S", "k", 5), 5);
+    EXPECT_EQ(m_config.GetString("S", "k", "dflt"), "dflt");
+    TempFolder::Write(m_strPath, "[T]\nk=1\n");
+    EXPECT_EQ(m_config.GetInt("S", "k", 5), 5);
+    EXPECT_EQ(m_config.GetInt("T", "j", 5), 5);
+    EXPECT_EQ(m_folder.Listing(), "Glimmerhob.ini "); // reads never write
+
+    // Something that is not a readable file reads as missing.
+    const CConfig folderAsFile(m_folder.Path());
+    EXPECT_EQ(folderAsFile.GetString("T", "k", "dflt"), "dflt");
+}
+
+TEST_F(CConfigTest, GetStringShapesTheValue)
+{
+    const std::string longValue(CConfig::kMaxStringChars + 10, 'x');
+    TempFolder::Write(m_strPath, "[S]\n"
+                                 "double=\"a b\"\n"
+                                 "single=' c '\n"
+                                 "mixed=\"d'\n"
+                                 "lone=\"\n"
+                                 "inner=e\"f\"\n"
+                                 "long=" +
+                                     longValue + "\n" + std::string("nul=g\0h\n", 8));
+    struct Case
+    {
+        const char* key;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"double", "a b"}, {"single", " c "},   {"mixed", "\"d'"},
+        {"lone", "\""},    {"inner", "e\"f\""}, {"long", longValue.substr(0, CConfig::kMaxStringChars)},
+        {"nul", "g"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_config.GetString("s", c.key, "-"), c.expected) << c.key;
+}
+
+TEST_F(CConfigTest, GetSectionListsRooms)
+{
+    TempFolder::Write(m_strPath, "[ZentavaRooms]\r\n"
+                                 "Lobby=https://example.org/play?room=1&x=y\r\n"
+                                 "; Closed=https://old\r\n"
+                                 "\r\n"
+                                 "Caption only\r\n"
+                                 " Spaced = https://s \r\n"
+                                 "[Next]\r\n"
+                                 "n=1\r\n");
+    std::vector<std::string> keys{"stale"}, values{"stale", "x"};
+    ASSERT_EQ(m_config.GetSection("zentavarooms", keys, values), 3);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Lobby", "Caption only", "Spaced"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"https://example.org/play?room=1&x=y", "", "https://s"}));
+
+    for (const char* missing : {"Empty", "Nowhere"}) {
+        TempFolder::Write(m_strPath, "[Empty]\n\n; nothing\n");
+        EXPECT_EQ(m_config.GetSection(missing, keys, values), 0) << missing;
+        EXPECT_TRUE(keys.empty() && values.empty());
+    }
+}
+
+TEST_F(CConfigTest, WritesCreateFolderFileSectionAndKey)
+{
+    const CConfig nested(m_folder.File("a/b/Glimmerhob.ini"));
+    EXPECT_TRUE(nested.WriteInt("OPTIONS", "PlaySpeed", -250));
+    EXPECT_TRUE(nested.WriteString("ZentavaRooms", "Lobby", "https://x/?a=b"));
+    EXPECT_TRUE(nested.WriteInt("options", "PLAYSPEED", 300));
+    EXPECT_EQ(TempFolder::Read(nested.GetPath()),
+              "[OPTIONS]\nPlaySpeed=300\n[ZentavaRooms]\nLobby=https://x/?a=b\n");
+    EXPECT_EQ(CConfig(nested.GetPath()).GetInt("Options", "PlaySpeed", 0), 300); // nothing cached
+
+    EXPECT_FALSE(nested.WriteString("OPTIONS", "SoundFile", "a\nb=c"));
+    EXPECT_EQ(nested.GetString("OPTIONS", "b", "none"), "none");
+}
+
+TEST_F(CConfigTest, InterruptedWriteLeavesOldFileWhole)
+{
+    const std::string old = "; mine\r\n[OPTIONS]\r\nPlaySpeed=900\r\n";
+    TempFolder::Write(m_strPath, old);
+    ::chmod(m_strPath.c_str(), 0640);
+
+    std::string staged;
+    SetBeforeReplaceHook([&](const std::string& tempPath) {
+        staged = TempFolder::Read(tempPath);
+        return false; // the moment a crash would strike
+    });
+    EXPECT_FALSE(m_config.WriteInt("OPTIONS", "PlaySpeed", 1000));
+    EXPECT_EQ(staged, "; mine\r\n[OPTIONS]\r\nPlaySpeed=1000\r\n"); // the whole new file was ready
+    EXPECT_EQ(TempFolder::Read(m_strPath), old);
+    EXPECT_EQ(m_folder.Listing(), "Glimmerhob.ini ");
+    EXPECT_EQ(m_config.GetInt("OPTIONS", "PlaySpeed", 0), 900);
+
+    SetBeforeReplaceHook({});
+    EXPECT_TRUE(m_config.WriteInt("OPTIONS", "PlaySpeed", 1000));
+    EXPECT_EQ(TempFolder::Read(m_strPath), staged);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(m_strPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u); // the replacement keeps the file's permissions
+    EXPECT_EQ(m_folder.Listing(), "Glimmerhob.ini ");
+}
+
+TEST_F(CConfigTest, FailedWritesChangeNothing)
+{
+    TempFolder::Write(m_folder.File("plain"), "x");
+    const CConfig underFile(m_folder.File("plain/Glimmerhob.ini")); // folder cannot be made
+    EXPECT_FALSE(underFile.WriteInt("S", "k", 1));
+    const CConfig folderAsFile(m_folder.Path());
+    EXPECT_FALSE(folderAsFile.WriteInt("S", "k", 1));
+    EXPECT_EQ(m_folder.Listing(), "plain ");
+    EXPECT_EQ(TempFolder::Read(m_folder.File("plain")), "x");
+}
+
+TEST_F(CConfigTest, FindIniPathPrefersTheProgramFolder)
+{
+    TempFolder home;
+    const std::string xdg = home.File("xdg");
+    struct Case
+    {
+        const char* name;
+        std::string programFolder;
+        const char* xdgConfigHome; // nullptr: unset
+        std::string expected;
+    };
+    TempFolder::Write(m_strPath, "");
+    const Case cases[] = {
+        {"file next to the program", m_folder.Path(), xdg.c_str(), m_strPath},
+        {"writable program folder", home.Path(), xdg.c_str(), home.File("Glimmerhob.ini")},
+        {"program folder gone", "/nonexistent/quorrel", xdg.c_str(), xdg + "/Quorrel/Glimmerhob.ini"},
+        {"no XDG folder", "/nonexistent/quorrel", nullptr, home.File(".config/Quorrel/Glimmerhob.ini")},
+        {"relative XDG folder ignored", "/nonexistent/quorrel", "rel",
+         home.File(".config/Quorrel/Glimmerhob.ini")},
+    };
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.Path().c_str(), 1);
+    for (const Case& c : cases) {
+        OverrideProgramFolder(c.programFolder);
+        if (c.xdgConfigHome)
+            ::setenv("XDG_CONFIG_HOME", c.xdgConfigHome, 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(CConfig().GetPath(), c.expected) << c.name;
+    }
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(ProgramFolderTest, MakeFullPath)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/opt/quorrel", "Brindlecote.wav", "/opt/quorrel/Brindlecote.wav"},
+        {"/opt/quorrel/", "Brindlecote.wav", "/opt/quorrel/Brindlecote.wav"},
+        {"/opt//quorrel//", "sounds//a.wav", "/opt/quorrel/sounds/a.wav"},
+        {"/opt/quorrel", "../share/a.wav", "/opt/quorrel/../share/a.wav"},
+        {"/opt/quorrel", "/usr/share/a.wav", "/usr/share/a.wav"}, // absolute: unchanged
+        {"/opt/quorrel", "//srv//a.wav", "//srv//a.wav"},         //
+        {"", "a.wav", "/a.wav"},                                  //
+        {"/opt/quorrel", "", "/opt/quorrel/"},                    //
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MakeFullPath(c.folder, c.name), c.expected) << c.folder << " + " << c.name;
+}
+
+TEST(ProgramFolderTest, FolderOfTheRunningProgram)
+{
+    const std::string folder = GetProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.front(), '/');
+    EXPECT_NE(folder.back(), '/');
+    EXPECT_TRUE(std::filesystem::exists(folder + "/appcore_tests"));
+    OverrideProgramFolder("/somewhere");
+    EXPECT_EQ(GetProgramFolder(), "/somewhere");
+    OverrideProgramFolder({});
+    EXPECT_EQ(GetProgramFolder(), folder);
+}
+
+} // namespace
