@@ -1,0 +1,100 @@
+#include "framework/MouseInput.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_randomMutex;
+CrtRandom g_random;
+
+MouseButton PrimaryButton(Desktop& desktop)
+{
+    return desktop.AreButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
+}
+
+} // namespace
+
+int NextClickRandom()
+{
+    std::lock_guard lock(g_randomMutex);
+    return g_random.Next();
+}
+
+void RestartClickRandom()
+{
+    std::lock_guard lock(g_randomMutex);
+    g_random = CrtRandom();
+}
+
+int NormalisedAbsolute(int pixel, int screenExtent)
+{
+    if (screenExtent <= 1) return 0;
+    return static_cast<int>(65535.0 / double(screenExtent - 1) * double(pixel));
+}
+
+bool IsPrimaryButtonDown(Desktop& desktop)
+{
+    return desktop.IsButtonDown(PrimaryButton(desktop));
+}
+
+void ClickPrimary(Desktop& desktop)
+{
+    const MouseButton button = PrimaryButton(desktop);
+    desktop.ButtonDown(button);
+    desktop.ButtonUp(button);
+}
+
+void MoveCursorAbsolute(Desktop& desktop, int x, int y)
+{
+    desktop.MoveCursor({x, y});
+}
+
+bool WindowToScreen(Desktop& desktop, WindowId window, Point& point)
+{
+    WindowInfo info;
+    if (!desktop.GetWindowInfo(window, info)) return false;
+    point.x += info.rect.left;
+    point.y += info.rect.top;
+    return true;
+}
+
+bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom, int button,
+                       bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
+                       std::uint32_t pauseAfterMove)
+{
+    // The random choice needs a positive range; an empty rectangle has no point to click.
+    if (right <= left || bottom <= top) return false;
+
+    MouseButton chosen = button == 2 ? MouseButton::Middle : button == 1 ? MouseButton::Right : MouseButton::Left;
+    if (chosen != MouseButton::Middle && desktop.AreButtonsSwapped())
+        chosen = chosen == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
+
+    Point point{left + NextClickRandom() % (right - left), 0};
+    point.y = top + NextClickRandom() % (bottom - top);
+    if (!desktop.IsWindow(window)) return false;
+
+    const Point saved = restoreCursor ? desktop.CursorPos() : Point{};
+    WindowToScreen(desktop, window, point);
+    MoveCursorAbsolute(desktop, point.x, point.y);
+    desktop.Sleep(pauseAfterMove);
+
+    for (int press = 0; press < (doubleClick ? 2 : 1); ++press) {
+        if (press > 0) desktop.Sleep(10);
+        desktop.ButtonDown(chosen);
+        desktop.Sleep(std::uint32_t(8 + NextClickRandom() % 8));
+        desktop.ButtonUp(chosen);
+    }
+
+    if (restoreCursor) {
+        desktop.Sleep(pauseBeforeRestore);
+        MoveCursorAbsolute(desktop, saved.x, saved.y);
+    }
+    return true;
+}
+
+bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom, int button,
+                       bool restoreCursor, std::uint32_t pauseBeforeRestore, std::uint32_t pauseAfterMove)
+{
+    return ClickInWindowRect(desktop, window, left, top, right, bottom, button, restoreCursor, false,
+                             pauseBeforeRestore, pauseAfterMove);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The mouse primitives the play cycle clicks with: moves, clicks, the randomised click in a
+// window rectangle, and the held-button test that keeps the program out of the user's way.
+// They hold no state besides one random sequence, and take no lock.
+#include "platform/Desktop.h"
+
+#include <cstdint>
+
+// The runtime's generator as the original program saw it: never seeded, so every run draws
+// the same sequence (41, 18467, 6334, ...), values 0 to 32767.
+class CrtRandom
+{
+public:
+    int Next()
+    {
+        m_nState = m_nState * 214013u + 2531011u;
+        return static_cast<int>((m_nState >> 16) & 0x7FFF);
+    }
+
+private:
+    std::uint32_t m_nState = 1;
+};
+
+// The sequence ClickInWindowRect draws from, shared by every thread. Tests may start it over.
+int NextClickRandom();
+void RestartClickRandom();
+
+// A screen coordinate in the 0..65535 range of normalised absolute input:
+// trunc(65535 / (extent - 1) * pixel), so the last pixel is 65535.
+int NormalisedAbsolute(int pixel, int screenExtent);
+
+bool IsPrimaryButtonDown(Desktop& desktop);
+void ClickPrimary(Desktop& desktop);
+void MoveCursorAbsolute(Desktop& desktop, int x, int y);
+// Window coordinates (from the outer top-left, frame included) to screen coordinates, in place;
+// false, and the point unchanged, when the window is gone.
+bool WindowToScreen(Desktop& desktop, WindowId window, Point& point);
+
+// Clicks `button` (0 left, 1 right, 2 middle; left and right exchanged on a swapped mouse) at a
+// random point of [left, right) x [top, bottom) in window coordinates. False, with nothing sent,
+// when the window is gone or the rectangle is empty.
+bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom, int button,
+                       bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
+                       std::uint32_t pauseAfterMove);
+// The short form, without double click.
+bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom, int button,
+                       bool restoreCursor, std::uint32_t pauseBeforeRestore, std::uint32_t pauseAfterMove);

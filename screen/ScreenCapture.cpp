@@ -1,0 +1,82 @@
+#include "screen/ScreenCapture.h"
+
+#include "engine/CExtBitmap.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+bool CaptureScreenRect(Desktop& desktop, CExtBitmap& bitmap, const Rect& rect, int& bitsPerPixel)
+{
+    bitmap.Clear();
+    if (rect.IsEmpty()) return false;
+    const Rect raised{std::max(rect.left, 0), std::max(rect.top, 0), std::max(rect.right, 0),
+                      std::max(rect.bottom, 0)};
+    if (raised.Width() <= 0 || raised.Height() <= 0) return false;
+    bitsPerPixel = desktop.ColorDepth();
+
+    bitmap.Create(raised.Width(), raised.Height(), 0);
+    if (bitmap.IsEmpty()) return false;
+    // The engine image is bottom-up with the same byte order: the copy lands in place, row by
+    // row from the last one, with no second copy.
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(raised.Width()) * 4;
+    std::uint8_t* topRow = bitmap.m_pBits + std::ptrdiff_t(raised.Height() - 1) * rowBytes;
+    if (!desktop.Capture(raised, topRow, -rowBytes)) {
+        bitmap.Clear();
+        return false;
+    }
+    return true;
+}
+
+bool CaptureWindowArea(Desktop& desktop, WindowId window, WindowCapture& capture)
+{
+    WindowInfo info;
+    const bool found = desktop.GetWindowInfo(window, info);
+    capture.Clear();
+    if (!found) return false;
+    // Inclusive right and bottom at the exclusive edges: one more column and row than the window.
+    capture.Set(CaptureRect(desktop, info.rect.left, info.rect.top, info.rect.right, info.rect.bottom));
+    return true;
+}
+
+namespace {
+
+// An 8-bit display's picture: its colours (at most 256 of them) become the palette.
+PixelImage ToPaletted(int width, int height, const std::vector<std::uint8_t>& bgrx)
+{
+    std::vector<COLORREF> palette;
+    std::unordered_map<COLORREF, int> indexOf;
+    std::vector<int> indices(std::size_t(width) * height, 0);
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        const std::uint8_t* p = &bgrx[i * 4];
+        const COLORREF color = COLORREF(p[0]) << 16 | COLORREF(p[1]) << 8 | p[2];
+        auto [it, added] = indexOf.try_emplace(color, int(palette.size()));
+        if (added) {
+            if (palette.size() == 256) { // more colours than the display has: keep entry 0
+                it->second = 0;
+            } else {
+                palette.push_back(color);
+            }
+        }
+        indices[i] = it->second;
+    }
+    PixelImage image = PixelImage::Paletted(width, height, 8, palette);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.SetIndex(x, y, indices[std::size_t(y) * width + x]);
+    return image;
+}
+
+} // namespace
+
+PixelImage CaptureRect(Desktop& desktop, int left, int top, int right, int bottom)
+{
+    const int width = right - left + 1, height = bottom - top + 1;
+    if (width <= 0 || height <= 0 || std::int64_t(width) * height > CExtBitmap::kMaxPixels) return {};
+    std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0);
+    const std::ptrdiff_t stride = std::ptrdiff_t(width) * 4;
+    if (!desktop.Capture({left, top, right + 1, bottom + 1}, pixels.data(), stride))
+        std::fill(pixels.begin(), pixels.end(), std::uint8_t(0));
+    if (desktop.ColorDepth() <= 8) return ToPaletted(width, height, pixels);
+    return PixelImage::FromBgrx(width, height, pixels.data(), std::size_t(stride));
+}
