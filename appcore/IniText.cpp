@@ -15,6 +15,7 @@ struct IniLine
     std::string_view name;      // section name or key, trimmed
     std::string_view value;     // entry value, trimmed
     std::size_t nameEnd = 0;    // offset just past the trimmed name
+    std::size_t equalsEnd = 0;  // offset just past the "="
     std::size_t valueBegin = 0; // offset of the value's first character (or contentEnd)
     bool bHasEquals = false;
 };
@@ -81,6 +82,7 @@ IniLine ReadLine(std::string_view text, std::size_t pos)
     line.nameEnd = offsetOf(line.name);
     if (eq != std::string_view::npos) {
         line.bHasEquals = true;
+        line.equalsEnd = static_cast<std::size_t>(content.data() - text.data()) + eq + 1;
         line.value = Trim(content.substr(eq + 1));
         line.valueBegin = line.value.empty() ? line.contentEnd : offsetOf(line.value) - line.value.size();
     }
@@ -178,9 +180,12 @@ bool IniText::SetValue(std::string_view section, std::string_view key, std::stri
     const Place place = Locate(m_strText, section, key);
     if (place.entry) {
         const IniLine& line = *place.entry;
-        if (line.bHasEquals)
-            m_strText.replace(line.valueBegin, line.contentEnd - line.valueBegin, value);
-        else
+        if (line.bHasEquals) {
+            // Blanks after "=" stay as the file had them, unless the value brings its own.
+            const std::size_t from =
+                (!value.empty() && IsBlank(value.front())) ? line.equalsEnd : line.valueBegin;
+            m_strText.replace(from, line.contentEnd - from, value);
+        } else
             m_strText.replace(line.nameEnd, line.contentEnd - line.nameEnd, std::string("=").append(value));
         return true;
     }

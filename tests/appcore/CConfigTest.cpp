@@ -207,6 +207,16 @@ TEST_F(CConfigTest, FindIniPathPrefersTheProgramFolder)
     ::setenv("HOME", savedHome.c_str(), 1);
 }
 
+TEST_F(CConfigTest, OversizedFileIsNeitherReadNorReplaced)
+{
+    std::string big = "[S]\nk=1\n";
+    big.resize(kMaxSettingsFileBytes + 1, ' ');
+    TempFolder::Write(m_strPath, big);
+    EXPECT_EQ(m_config.GetInt("S", "k", 7), 7);
+    EXPECT_FALSE(m_config.WriteInt("S", "k", 2));
+    EXPECT_EQ(TempFolder::Read(m_strPath), big);
+}
+
 TEST(ProgramFolderTest, MakeFullPath)
 {
     struct Case

@@ -83,6 +83,8 @@ TEST(IniTextTest, SetValueEditsOneLine)
         {"new file", "", "OPTIONS", "a", "1", "[OPTIONS]\na=1\n"},
         {"replace keeps spacing and CR LF", "[S]\r\n  a = 50  \r\nb=2\r\n", "s", "A", "200",
          "[S]\r\n  a = 200\r\nb=2\r\n"},
+        {"a value with its own leading blanks replaces the file's", "[S]\na =  5\n", "S", "a", " 7",
+         "[S]\na = 7\n"},
         {"replace an empty value", "[S]\na=\n", "S", "a", "7", "[S]\na=7\n"},
         {"replace with nothing", "[S]\na=5\n", "S", "a", "", "[S]\na=\n"},
         {"bare key gets its value", "[S]\r\n Bare \r\n", "S", "bare", "x", "[S]\r\n Bare=x\r\n"},
@@ -149,6 +151,33 @@ TEST(IniTextTest, SectionBuffer)
         const std::size_t body = cut.size() >= 2 ? cut.size() - 2 : 0;
         EXPECT_EQ(cut.substr(body), std::string(cut.size() - body, '\0')) << limit;
         EXPECT_EQ(full.compare(0, body, cut, 0, body), 0) << limit;
+    }
+}
+
+TEST(IniTextTest, HugeAndBinaryText)
+{
+    const std::string megabyte(1 << 20, 'v');
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.push_back(static_cast<char>(i * 37 % 256));
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string expected; // FindValue("S", "k")
+    };
+    const Case cases[] = {
+        {"megabyte value without a final break", "[S]\nk=" + megabyte, megabyte},
+        {"megabyte line before the section", megabyte + "\n[S]\nk=1", "1"},
+        {"binary before the section", binary + "\n[S]\nk=2\n", "2"},
+    };
+    for (const Case& c : cases) {
+        IniText ini(c.text);
+        EXPECT_EQ(ini.FindValue("S", "k").value_or("<none>"), c.expected) << c.name;
+        ASSERT_TRUE(ini.SetValue("S", "k", "3")) << c.name;
+        EXPECT_EQ(ini.Text().size(), c.text.size() - c.expected.size() + 1)
+            << c.name; // only the value changed
+        EXPECT_EQ(ini.FindValue("S", "k").value_or("<none>"), "3") << c.name;
     }
 }
 

@@ -85,6 +85,9 @@ TEST(TickerFileTest, ParseTickerFile)
         {"no final line break", "12/24/2019 8:00 AM\n12/26/2019 11:59 PM\n60\nALL\nthe message text",
          exampleRead},
         {"the text ends at a zero byte", example + std::string("\0", 1) + example, exampleRead},
+        {"megabyte text line", Record("1/1/2020 1:00", "1/1/2020 2:00", "5", "t", std::string(1 << 20, 'x')),
+         "1/1/2020 1:00 - 1/1/2020 2:00 | 5 | t | " + std::string(1 << 20, 'x') + "\n"},
+        {"megabyte date line without space or dash", std::string(1 << 20, '9') + "\n" + example, ""},
         {"nothing", "", ""},
         {"only breaks", "\r\n\n\r", ""},
     };
