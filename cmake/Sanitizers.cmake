@@ -4,6 +4,12 @@ if(QUORREL_SANITIZE)
   add_link_options(-fsanitize=${QUORREL_SANITIZE})
 endif()
 
+# With fuzzers on, every library carries coverage instrumentation, so the fuzzers see into
+# the parsers they drive (the fuzz targets themselves link libFuzzer's driver).
+if(QUORREL_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 set(QUORREL_FUZZ_SECONDS 15 CACHE STRING "How long each fuzzer runs inside the test suite")
 
 # quorrel_fuzzer(name source libs...): a libFuzzer target under clang, run briefly by ctest
