@@ -1,0 +1,329 @@
+// The reference game's non-playing screens, page and cut artwork, checked the way the engine
+// looks at them: templates at their fixed places, the picture searches around the anchor,
+// the digit scan of the game-end number and the text reading of the final result.
+#include "resources/ResourceIds.h"
+#include "screen/WindowCapture.h"
+#include "sim/cut/Cutter.h"
+#include "sim/render/PageArt.h"
+#include "sim/render/ScreenArt.h"
+#include "textrecog/ImageOps.h"
+#include "textrecog/RegionOps.h"
+#include "textrecog/TextRecog.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using sim::ScreenKind;
+using sim::ScreenScene;
+
+constexpr COLORREF kWhite = 0x00FFFFFF;
+constexpr COLORREF kPureRed = 0x000000FF;
+
+CExtBitmap Template(int id)
+{
+    CExtBitmap t;
+    t.LoadFromResource(id);
+    return t;
+}
+
+CExtBitmap Area(const ScreenScene& scene)
+{
+    CExtBitmap area;
+    sim::DrawScreen(area, scene);
+    return area;
+}
+
+// The page with the game area drawn over it, as a browser window shows it.
+WindowCapture Window(const ScreenScene& scene, const sim::PageLayout& layout = {})
+{
+    CExtBitmap page;
+    sim::DrawPage(page, layout, scene);
+    const CExtBitmap area = Area(scene);
+    for (int y = 0; y < area.m_nHeight; ++y)
+        for (int x = 0; x < area.m_nWidth; ++x)
+            page.SetPixel(layout.originX + 20 + x, layout.originY + 50 + y, area.GetPixel(x, y));
+    WindowCapture capture;
+    capture.Set(ToPixelImage(page));
+    return capture;
+}
+
+ImagePoint AnchorOf(const sim::PageLayout& layout) { return {layout.originX + 117, layout.originY + 429}; }
+
+// The checks that confirm an orange-and-yellow strip found at `p` is the Play Again button.
+bool ConfirmStrip(const WindowCapture& w, ImagePoint p)
+{
+    const bool dark = CountColorInRegion(w, 0x212121, p.x + 35, p.y - 8, p.x + 140, p.y + 10, 5) >= 50 ||
+                      CountColorInRegion(w, 0x000000, p.x + 35, p.y - 8, p.x + 140, p.y + 10, 5) >= 50;
+    const bool orange = CountColorInRegion(w, 0x0096FF, p.x + 20, p.y + 12, p.x + 30, p.y + 28, 35) >= 10 ||
+                        CountColorInRegion(w, 0x0096FF, p.x + 20, p.y - 23, p.x + 30, p.y - 7, 35) >= 10;
+    return dark && orange;
+}
+
+std::optional<ImagePoint> FindStrip(const WindowCapture& w, int left, int top, int right, int bottom)
+{
+    ImagePoint p;
+    MatchToleranceScope tolerance(35);
+    if (!FindResourceTemplate(w, res::IDB_PLAY_AGAIN_STRIP, left, top, right, bottom, p) &&
+        !FindResourceTemplate(w, res::IDB_PLAY_AGAIN_STRIP_HOVER, left, top, right, bottom, p))
+        return std::nullopt;
+    if (!ConfirmStrip(w, p)) return std::nullopt;
+    return p;
+}
+
+// The anchor search over one region: the anchor picture, else a confirmed strip.
+std::optional<ImagePoint> LocateAnchor(const WindowCapture& w, int left, int top, int right, int bottom)
+{
+    ImagePoint p;
+    {
+        MatchToleranceScope tolerance(25);
+        if (FindResourceTemplate(w, res::IDB_ANCHOR, left, top, right, bottom, p)) return p;
+    }
+    return FindStrip(w, left, top, right, bottom);
+}
+
+bool FindPlayAgainButton(const WindowCapture& w, ImagePoint a)
+{
+    return FindStrip(w, a.x - 69, a.y - 24, a.x + 142, a.y + 69).has_value();
+}
+
+bool FindOkButton(const WindowCapture& w, ImagePoint a)
+{
+    ImagePoint p;
+    MatchToleranceScope tolerance(25);
+    return FindResourceTemplate(w, res::IDB_OK_LETTERING, a.x + 4, a.y - 261, a.x + 44, a.y - 235, p);
+}
+
+// The engine's digit scan: 50 columns, both digit sets, five columns on after a hit.
+int ReadNumber(const CExtBitmap& image, int x, int y, const std::vector<CExtBitmap>& digits)
+{
+    std::string text;
+    for (int cx = x; cx <= x + 49; ++cx)
+        for (int d = 0; d < 10; ++d)
+            if (digits[d].MatchAt(image, cx, y, kPureRed, 75) || digits[10 + d].MatchAt(image, cx, y, kPureRed, 75)) {
+                text += char('0' + d);
+                cx += 4;
+                break;
+            }
+    return text.empty() ? 0 : std::stoi(text);
+}
+
+std::vector<CExtBitmap> DigitTemplates()
+{
+    std::vector<CExtBitmap> digits;
+    for (int d = 0; d < 10; ++d) digits.push_back(Template(res::IDB_DIGIT_0 + d));
+    for (int d = 0; d < 10; ++d) digits.push_back(Template(res::IDB_SCREEN_DIGIT_0 + d));
+    return digits;
+}
+
+// What each of the screen check's tests answers on one screen.
+struct Findings
+{
+    bool gameEnd = false;
+    bool playAgain = false;
+    bool transition = false;
+    bool okMessage = false;
+    int dialogPlaces = 0; // how many of the five dialog places match
+    int firstDialog = -1;
+    bool playing = false;
+};
+
+Findings Examine(const ScreenScene& scene)
+{
+    const CExtBitmap area = Area(scene);
+    const sim::PageLayout layout;
+    const WindowCapture window = Window(scene, layout);
+    const ImagePoint a = AnchorOf(layout);
+    Findings f;
+    f.gameEnd = Template(res::IDB_GAME_END_TEXT).MatchAt(area, 115, 196, kWhite, 75) || Template(res::IDB_GAME_END_TEXT2).MatchAt(area, 115, 194, kWhite, 75);
+    f.playAgain = FindPlayAgainButton(window, a);
+    f.transition = Template(res::IDB_TRANSITION_BAR).MatchAt(area, 217, 124, kWhite, 28);
+    f.okMessage = FindOkButton(window, a);
+    const CExtBitmap button = Template(res::IDB_DIALOG_BUTTON_TEXT);
+    for (int place = 0; place < sim::kDialogPlaces; ++place)
+        if (button.MatchAt(area, sim::layout::kDialogTextX[place], sim::layout::kDialogTextY[place], kWhite, 75)) {
+            if (f.firstDialog < 0) f.firstDialog = place;
+            ++f.dialogPlaces;
+        }
+    // The playing board's blue detail (its two variants).
+    f.playing = Template(5143).MatchAt(area, 461, 104, kWhite, 28) || Template(7018).MatchAt(area, 461, 104, kWhite, 28);
+    return f;
+}
+
+struct ScreenCase
+{
+    const char* name;
+    ScreenScene scene;
+};
+
+const ScreenCase kScreens[] = {
+    {"game end, light number", {.kind = ScreenKind::GameEnd, .number = 25}},
+    {"game end, dark number", {.kind = ScreenKind::GameEnd, .number = 25, .variant = 1}},
+    {"final", {.kind = ScreenKind::Final, .number = 25}},
+    {"final, button under the mouse", {.kind = ScreenKind::Final, .number = 25, .variant = 1}},
+    {"transition", {.kind = ScreenKind::Transition}},
+    {"message", {.kind = ScreenKind::Message}},
+    {"dialog 0", {.kind = ScreenKind::Dialog, .dialogButton = 0}},
+    {"dialog 1", {.kind = ScreenKind::Dialog, .dialogButton = 1}},
+    {"dialog 2", {.kind = ScreenKind::Dialog, .dialogButton = 2}},
+    {"dialog 3", {.kind = ScreenKind::Dialog, .dialogButton = 3}},
+    {"dialog 4", {.kind = ScreenKind::Dialog, .dialogButton = 4}},
+};
+
+TEST(Screens, EachScreenPassesItsOwnTestAndNoOther)
+{
+    for (const ScreenCase& c : kScreens) {
+        SCOPED_TRACE(c.name);
+        const ScreenKind kind = c.scene.kind;
+        const Findings f = Examine(c.scene);
+        EXPECT_EQ(f.gameEnd, kind == ScreenKind::GameEnd);
+        EXPECT_EQ(f.playAgain, kind == ScreenKind::Final);
+        EXPECT_EQ(f.transition, kind == ScreenKind::Transition);
+        EXPECT_EQ(f.okMessage, kind == ScreenKind::Message);
+        EXPECT_EQ(f.dialogPlaces, kind == ScreenKind::Dialog ? 1 : 0);
+        if (kind == ScreenKind::Dialog) {
+            EXPECT_EQ(f.firstDialog, c.scene.dialogButton);
+        }
+        EXPECT_FALSE(f.playing);
+    }
+}
+
+TEST(Screens, AnchorIsFoundAtItsPointAndNowhereElse)
+{
+    // Every region the anchor search walks through: the four quarters, the two centre strips,
+    // and the neighbourhood of the last match.
+    for (const sim::PageLayout& layout : {sim::PageLayout{}, sim::PageLayout{900, 640, 310, 90}}) {
+        const ImagePoint a = AnchorOf(layout);
+        const int w = layout.width;
+        const int h = layout.height;
+        const std::array<std::array<int, 4>, 7> regions = {{{0, 0, w / 2, h / 2},
+                                                            {w / 2, 0, w, h / 2},
+                                                            {0, h / 2, w / 2, h},
+                                                            {w / 2, h / 2, w, h},
+                                                            {w / 2 - 30, 0, w / 2 + 30, h},
+                                                            {0, h / 2 - 30, w, h / 2 + 30},
+                                                            {a.x - 25, a.y - 25, a.x + 25, a.y + 25}}};
+        for (const ScreenCase& c : kScreens) {
+            SCOPED_TRACE(c.name);
+            const WindowCapture window = Window(c.scene, layout);
+            for (const auto& r : regions) {
+                const std::optional<ImagePoint> found = LocateAnchor(window, r[0], r[1], r[2], r[3]);
+                if (found) {
+                    EXPECT_EQ(*found, a) << "region " << r[0] << "," << r[1];
+                }
+            }
+            EXPECT_TRUE(LocateAnchor(window, a.x - 25, a.y - 25, a.x + 25, a.y + 25).has_value());
+        }
+    }
+}
+
+TEST(Screens, BarePageShowsItsBadgeOnlyAtTheAnchor)
+{
+    // The bare page (what a browser shows before the game has drawn) holds the frame's badge
+    // only where the game area will cover it, so any anchor found is the real one.
+    CExtBitmap page;
+    sim::DrawPage(page, {}, {});
+    WindowCapture window;
+    window.Set(ToPixelImage(page));
+    const std::optional<ImagePoint> found = LocateAnchor(window, 0, 0, page.m_nWidth - 1, page.m_nHeight - 1);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, AnchorOf({}));
+}
+
+TEST(Screens, GameEndNumberReadsBackInBothStyles)
+{
+    const std::vector<CExtBitmap> digits = DigitTemplates();
+    for (int variant : {0, 1})
+        for (int number : {0, 7, 25, 100, 99999}) {
+            const CExtBitmap area = Area({.kind = ScreenKind::GameEnd, .number = number, .variant = variant});
+            EXPECT_EQ(ReadNumber(area, 350, 189, digits), number) << "variant " << variant;
+        }
+}
+
+TEST(Screens, EveryDigitContextReadsBack)
+{
+    // A digit's reading depends only on its neighbours: 0..1999 holds every run of three
+    // digits, at the start, the middle and the end of a number; the widest numbers close it.
+    const std::vector<CExtBitmap> digits = DigitTemplates();
+    for (int variant : {0, 1}) {
+        CExtBitmap area = Area({.kind = ScreenKind::GameEnd, .variant = variant});
+        std::vector<int> numbers;
+        for (int n = 0; n < 2000; ++n) numbers.push_back(n);
+        for (int n : {10000, 11111, 40404, 88888, 90817, 99999}) numbers.push_back(n);
+        int wrong = 0;
+        for (int n : numbers) {
+            sim::DrawGameEndNumber(area, n, variant);
+            if (ReadNumber(area, 350, 189, digits) != n && ++wrong <= 5) ADD_FAILURE() << n << " variant " << variant;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(Screens, FinalResultReadsBackFromThePage)
+{
+    for (const sim::PageLayout& layout : {sim::PageLayout{}, sim::PageLayout{900, 640, 310, 90}})
+        for (int number : {0, 7, 25, 100, 4096, 99999}) {
+            const WindowCapture window = Window({.kind = ScreenKind::Final, .number = number}, layout);
+            const ImagePoint a = AnchorOf(layout);
+            TextRecog recog;
+            recog.SetSource(window, kBuiltInGlyphSet);
+            const std::string text =
+                recog.ReadText(a.x - 176, a.y - 146, a.x - 107, a.y - 126, 0xFFFFFF, 0x000000, 25, 1, true);
+            EXPECT_EQ(TextRecog::ToNumber(text), number) << "read \"" << text << "\"";
+        }
+}
+
+TEST(Screens, ZoomBubbleCornerHoldsOnlyThePageBackground)
+{
+    const sim::PageLayout layout;
+    const WindowCapture window = Window({.kind = ScreenKind::Final, .number = 99999}, layout);
+    const PixelImage& page = window.Image();
+    // The background is one colour per row; anything else drawn there would break that.
+    for (int y = 0; y < 70; ++y)
+        for (int x = layout.width - 260; x < layout.width; ++x)
+            ASSERT_EQ(page.GetPixel(x, y), page.GetPixel(layout.width - 1, y)) << x << "," << y;
+}
+
+TEST(Screens, CommittedArtIsWhatTheCutterMakes)
+{
+    int count = 0;
+    sim::CutScreenArt([&](int id, const CExtBitmap& cut) {
+        SCOPED_TRACE(id);
+        ++count;
+        const CExtBitmap committed = Template(id);
+        ASSERT_EQ(committed.GetSize(), cut.GetSize());
+        for (int y = 0; y < cut.m_nHeight; ++y)
+            for (int x = 0; x < cut.m_nWidth; ++x) ASSERT_EQ(committed.GetPixel(x, y), cut.GetPixel(x, y)) << x << "," << y;
+    });
+    EXPECT_EQ(count, 44);
+}
+
+TEST(Screens, PanelIconsAreKeyedOnTheirTopLeftPixel)
+{
+    // The panel draws each icon leaving out the colour of its top-left pixel.
+    using namespace res;
+    const std::map<int, std::pair<int, int>> sizes = {
+        {IDB_ICON_DROP_RED, {20, 25}},     {IDB_ICON_DROP_BLUE, {20, 25}},     {IDB_ICON_DROP_YELLOW, {20, 25}},
+        {IDB_ICON_ROUND_RED, {20, 25}},    {IDB_ICON_ROUND_BLUE, {20, 25}},    {IDB_ICON_ROUND_YELLOW, {20, 25}},
+        {IDB_ICON_NOTCHED_RED, {18, 24}},  {IDB_ICON_NOTCHED_BLUE, {18, 24}},  {IDB_ICON_NOTCHED_YELLOW, {18, 24}},
+        {IDB_ICON_EYE, {3, 2}},            {IDB_ICON_STALK_RED, {5, 5}},       {IDB_ICON_STALK_BLUE, {5, 5}},
+        {IDB_ICON_STALK_YELLOW, {5, 5}},   {IDB_HINT_ARROW, {23, 23}}};
+    for (const auto& [id, size] : sizes) {
+        SCOPED_TRACE(id);
+        const CExtBitmap icon = Template(id);
+        EXPECT_EQ(icon.GetSize(), size);
+        EXPECT_EQ(icon.GetPixel(0, 0), kWhite);
+        int ink = 0;
+        for (int y = 0; y < size.second; ++y)
+            for (int x = 0; x < size.first; ++x) ink += icon.GetPixel(x, y) != kWhite;
+        EXPECT_GT(ink, size.first * size.second / 3);
+    }
+}
+
+} // namespace
