@@ -1,6 +1,7 @@
 #include "engine/CExtBitmap.h"
 
 #include "engine/Canvas.h"
+#include "engine/JpegGuard.h"
 #include "resources/Resources.h"
 
 #include <cmath>
@@ -102,6 +103,7 @@ bool CExtBitmap::LoadFromMemory(std::span<const std::uint8_t> bytes)
 {
     Clear();
     if (bytes.empty() || bytes.size() > std::size_t(std::numeric_limits<int>::max())) return false;
+    if (!JpegHuffmanTablesFit(bytes)) return false;
     const auto* data = bytes.data();
     const int length = static_cast<int>(bytes.size());
 

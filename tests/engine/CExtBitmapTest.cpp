@@ -202,6 +202,10 @@ TEST(CExtBitmapTest, BadFilesGiveFalseAndAnEmptyImage)
     std::vector<std::uint8_t> hugeBmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
                                          0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 1, 0, 24, 0};
     hugeBmp.resize(80, 0);
+    // A JPEG whose Huffman table claims more than 256 codes (the decoder would write past its tables).
+    std::ifstream jpeg(std::string(TEST_DATA_DIR) + "/jpeg-huffman-overflow.jpg", std::ios::binary);
+    std::vector<std::uint8_t> hugeHuffman((std::istreambuf_iterator<char>(jpeg)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(hugeHuffman.empty());
     std::vector<std::uint8_t> garbage(4096);
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = std::uint8_t(i * 37 + 11);
 
@@ -211,7 +215,8 @@ TEST(CExtBitmapTest, BadFilesGiveFalseAndAnEmptyImage)
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {{"empty", {}},         {"truncated", truncated}, {"huge png", hugePng},
-                          {"zero png", zeroPng}, {"huge bmp", hugeBmp},    {"garbage", garbage}};
+                          {"zero png", zeroPng}, {"huge bmp", hugeBmp},    {"garbage", garbage},
+                          {"huffman overflow", hugeHuffman}};
     for (const Case& c : cases) {
         const auto path = TempFile("bad.bin");
         WriteBytes(path, c.bytes);
