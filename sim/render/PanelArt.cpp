@@ -62,13 +62,15 @@ CExtBitmap DrawBodyIcon(int shape, int color)
             if (InDisc(x, y, 9, 11, 9)) return true;
             return y >= 18 && y <= 23 && x >= y - 5 && x <= y - 2;
         }, 6, 7);
-    case 3: // a rounded top and two feet
+    case 3: // round shoulders and two feet with an arch between them
         return Paint(18, 24, c, [](int x, int y) {
-            if (x < 1 || y < 0 || x >= 17 || y >= 24) return false;
-            if (y < 9) return InDisc(x, y, 8, 9, 8) || InDisc(x, y, 9, 9, 8);
-            const int notch = y - 17; // a V between the feet
-            return !(notch > 0 && x >= 9 - notch && x <= 8 + notch);
-        }, 6, 6);
+            if (x < 1 || y < 2 || x >= 17 || y >= 24) return false;
+            if (y < 8 && x < 7 && !InDisc(x, y, 7, 8, 6)) return false;
+            if (y < 8 && x > 10 && !InDisc(x, y, 10, 8, 6)) return false;
+            const int dx2 = 2 * x - 17;
+            const int dy2 = 2 * (24 - y);
+            return dx2 * dx2 + dy2 * dy2 > 64;
+        }, 6, 7);
     default: return {};
     }
 }
