@@ -1,0 +1,167 @@
+// FindTemplate: the first match in raster order, found quickly. Every candidate is first tested
+// on one needle pixel chosen to be rare (the one farthest from the needle's commonest colour);
+// only candidates that pass it get the full comparison. A candidate matches only when all its
+// pixels do, so the order of the tests never changes which candidate wins.
+#include "textrecog/ImageOps.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// |a - b| <= t for t >= 0, without branches.
+inline bool Within(int a, int b, unsigned t)
+{
+    return unsigned(a - b) + t <= 2 * t;
+}
+
+inline bool NearPixel(const std::uint8_t* p, const std::uint8_t* q, unsigned t)
+{
+    return Within(p[0], q[0], t) && Within(p[1], q[1], t) && Within(p[2], q[2], t);
+}
+
+struct Needle
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bgr; // rows top-down, no padding
+    int probeX = 0;
+    int probeY = 0;
+    const std::uint8_t* At(int x, int y) const { return bgr.data() + (std::size_t(y) * width + x) * 3; }
+};
+
+Needle PackNeedle(const PixelImage& image)
+{
+    Needle n;
+    n.width = image.Width();
+    n.height = image.Height();
+    const std::size_t rowBytes = std::size_t(n.width) * 3;
+    n.bgr.resize(rowBytes * std::size_t(n.height));
+    for (int y = 0; y < n.height; ++y)
+        std::copy_n(image.Row(y), rowBytes, n.bgr.data() + rowBytes * y);
+
+    std::vector<COLORREF> colors;
+    colors.reserve(std::size_t(n.width) * n.height);
+    for (std::size_t i = 0; i < n.bgr.size(); i += 3)
+        colors.push_back(COLORREF(n.bgr[i]) << 16 | COLORREF(n.bgr[i + 1]) << 8 | n.bgr[i + 2]);
+    std::vector<COLORREF> sorted = colors;
+    std::sort(sorted.begin(), sorted.end());
+    COLORREF common = sorted[0];
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < sorted.size();) {
+        std::size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i])
+            ++j;
+        if (j - i > best) best = j - i, common = sorted[i];
+        i = j;
+    }
+    int farthest = -1;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d = std::max(d, std::abs(int(colors[i] >> shift & 0xFF) - int(common >> shift & 0xFF)));
+        if (d > farthest) {
+            farthest = d;
+            n.probeX = int(i % std::size_t(n.width));
+            n.probeY = int(i / std::size_t(n.width));
+        }
+    }
+    return n;
+}
+
+bool MatchesAt(const PixelImage& haystack, const Needle& n, int x, int y, unsigned t)
+{
+    for (int r = 0; r < n.height; ++r) {
+        const std::uint8_t* h = haystack.Row(y + r) + std::size_t(x) * 3;
+        const std::uint8_t* p = n.At(0, r);
+        for (int c = 0; c < n.width; ++c, h += 3, p += 3)
+            if (!NearPixel(h, p, t)) return false;
+    }
+    return true;
+}
+
+// Calls visit(i) for each i in [0, count) whose pixel at row + 3 i is near `color`, in
+// ascending order, until visit returns true; returns whether it did.
+template <class Visit>
+bool ScanRow(const std::uint8_t* row, int count, const std::uint8_t* color, unsigned t, Visit&& visit)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    alignas(16) std::uint8_t pattern[48];
+    for (int k = 0; k < 48; ++k)
+        pattern[k] = color[k % 3];
+    const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
+    const __m128i c2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
+    const __m128i tol = _mm_set1_epi8(char(std::min(t, 255u)));
+    const __m128i zero = _mm_setzero_si128();
+    const auto okBits = [&](const std::uint8_t* p, __m128i c) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i diff = _mm_or_si128(_mm_subs_epu8(v, c), _mm_subs_epu8(c, v));
+        return std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(diff, tol), zero))));
+    };
+    constexpr std::uint64_t kPixelStarts = 0x249249249249ULL; // bits 0, 3, ..., 45
+    for (; i + 16 <= count; i += 16) {
+        const std::uint8_t* p = row + std::size_t(i) * 3;
+        const std::uint64_t bytes = okBits(p, c0) | okBits(p + 16, c1) << 16 | okBits(p + 32, c2) << 32;
+        std::uint64_t hits = bytes & bytes >> 1 & bytes >> 2 & kPixelStarts;
+        while (hits) {
+            const int bit = __builtin_ctzll(hits);
+            if (visit(i + bit / 3)) return true;
+            hits &= hits - 1;
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        if (NearPixel(row + std::size_t(i) * 3, color, t) && visit(i)) return true;
+    return false;
+}
+
+bool FindExact(const PixelImage& haystack, const PixelImage& needle, ImagePoint& topLeft)
+{
+    for (int y = 0; y + needle.Height() <= haystack.Height(); ++y)
+        for (int x = 0; x + needle.Width() <= haystack.Width(); ++x) {
+            bool match = true;
+            for (int r = 0; r < needle.Height() && match; ++r)
+                for (int c = 0; c < needle.Width() && match; ++c)
+                    match = haystack.GetPixel(x + c, y + r) == needle.GetPixel(c, r);
+            if (match) {
+                topLeft = {x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+} // namespace
+
+bool FindTemplate(const PixelImage& haystack, const PixelImage& needle, ImagePoint& centre)
+{
+    if (haystack.IsEmpty() || needle.IsEmpty()) return false;
+    if (needle.Width() > haystack.Width() || needle.Height() > haystack.Height()) return false;
+    ImagePoint topLeft;
+    bool found = false;
+    if (haystack.IsPaletted() || needle.IsPaletted()) {
+        found = FindExact(haystack, needle, topLeft);
+    } else if (MatchTolerance >= 0) { // no pixel lies within a negative tolerance
+        const unsigned t = unsigned(MatchTolerance);
+        const Needle n = PackNeedle(needle);
+        const std::uint8_t* probe = n.At(n.probeX, n.probeY);
+        const int candidates = haystack.Width() - n.width + 1;
+        for (int y = 0; y + n.height <= haystack.Height() && !found; ++y) {
+            const std::uint8_t* row = haystack.Row(y + n.probeY) + std::size_t(n.probeX) * 3;
+            found = ScanRow(row, candidates, probe, t, [&](int x) {
+                if (!MatchesAt(haystack, n, x, y, t)) return false;
+                topLeft = {x, y};
+                return true;
+            });
+        }
+    }
+    if (found) centre = {topLeft.x + needle.Width() / 2, topLeft.y + needle.Height() / 2};
+    return found;
+}
