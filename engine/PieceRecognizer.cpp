@@ -1,0 +1,270 @@
+#include "engine/PieceRecognizer.h"
+
+#include "resources/ResourceIds.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <iterator>
+
+namespace {
+
+constexpr COLORREF kTransparent = 0x00FFFFFF;
+
+// One shape-and-colour test: two templates at offsets from the place's test point.
+struct ShapeTest
+{
+    int first, firstDx, second, secondDx, dy, shape, color;
+};
+
+// Round bodies first, then notched, then drops: each body's bottom edge fails every test
+// before its own.
+constexpr ShapeTest kShapeTests[9] = {
+    {res::IDB_ROUND_BLUE, 0, res::IDB_ROUND_BLUE_PART, 12, 53, 2, 2},
+    {res::IDB_ROUND_RED, 0, res::IDB_ROUND_RED_PART, 0, 52, 2, 1},
+    {res::IDB_ROUND_YELLOW, 0, res::IDB_ROUND_YELLOW_PART, 10, 51, 2, 3},
+    {res::IDB_NOTCHED_YELLOW, 0, res::IDB_NOTCHED_YELLOW_PART, 0, 49, 3, 3},
+    {res::IDB_NOTCHED_RED, 0, res::IDB_NOTCHED_RED_PART, 0, 49, 3, 1},
+    {res::IDB_NOTCHED_BLUE, 0, res::IDB_NOTCHED_BLUE_PART, 0, 48, 3, 2},
+    {res::IDB_DROP_YELLOW, 1, res::IDB_DROP_YELLOW_PART, 8, 57, 1, 3},
+    {res::IDB_DROP_RED, 8, res::IDB_DROP_RED_PART, 8, 57, 1, 1},
+    {res::IDB_DROP_BLUE, 0, res::IDB_DROP_BLUE_PART, 0, 57, 1, 2},
+};
+
+// Each list in the order its templates are tried.
+constexpr std::initializer_list<int> kEyes = {res::IDB_EYE_A, res::IDB_EYE_B, res::IDB_EYE_C, res::IDB_EYE_D};
+constexpr std::initializer_list<int> kThreeStalksDrop = {
+    res::IDB_DROP_STALKS3_YELLOW, res::IDB_DROP_STALKS3_RED, res::IDB_DROP_STALKS3_PINK,
+    res::IDB_DROP_STALKS3_YELLOW_PART, res::IDB_DROP_STALKS3_BLUE};
+constexpr std::initializer_list<int> kThreeStalks = {res::IDB_STALKS3_YELLOW, res::IDB_STALKS3_RED,
+                                                     res::IDB_STALKS3_BLUE};
+constexpr std::initializer_list<int> kOneStalk = {res::IDB_STALK1_YELLOW, res::IDB_STALK1_RED,
+                                                  res::IDB_STALK1_BLUE};
+constexpr std::initializer_list<int> kTwoStalksDrop = {res::IDB_DROP_STALKS2_YELLOW, res::IDB_DROP_STALKS2_RED,
+                                                       res::IDB_DROP_STALKS2_GREYBLUE, res::IDB_DROP_STALKS2_BLUE};
+constexpr std::initializer_list<int> kTwoStalks = {
+    res::IDB_STALKS2_YELLOW,        res::IDB_STALKS2_RED,        res::IDB_STALKS2_BLUE,
+    res::IDB_STALKS2_YELLOW_NARROW, res::IDB_STALKS2_RED_NARROW, res::IDB_STALKS2_BLUE_NARROW};
+constexpr int kSlotEmpty[3] = {res::IDB_SLOT0_EMPTY, res::IDB_SLOT1_EMPTY, res::IDB_SLOT2_EMPTY};
+
+// Grid geometry, capture coordinates.
+constexpr int kRowTop[3] = {169, 244, 319};
+constexpr int kColumnDrop[5] = {0, 7, 10, 7, 0};
+
+// The two slots that are read: where the empty colour is tested, where each recogniser looks,
+// the stalk tolerance for drops and for the other shapes, and the stored reference point.
+struct Slot
+{
+    int emptyX, emptyY;
+    int shapeX, shapeY, eyesX, eyesY, stalksX, stalksY;
+    double dropStalkTolerance, stalkTolerance;
+    int refX, refY;
+};
+constexpr Slot kSlots[2] = {
+    {209, 87, 197, 57, 209, 56, 217, 62, 60, 105, 206, 86},
+    {300, 94, 282, 62, 294, 62, 302, 62, 65, 105, 291, 86},
+};
+constexpr int kSlot2EmptyX = 386, kSlot2EmptyY = 86;
+
+constexpr double kSlotShapeTolerance = 90, kSlotEyeTolerance = 90;
+constexpr double kGridShapeTolerance = 65, kGridEyeTolerance = 110, kGridStalkTolerance = 70;
+constexpr double kMarkerTolerance = 28;
+
+// The busy marker may sit anywhere in this window.
+constexpr int kBusyLeft = 474, kBusyRight = 481, kBusyTop = 111, kBusyBottom = 117;
+
+} // namespace
+
+std::vector<int> PieceRecognizer::TemplateIds()
+{
+    std::vector<int> ids;
+    for (const ShapeTest& test : kShapeTests) {
+        ids.push_back(test.first);
+        ids.push_back(test.second);
+    }
+    for (const auto& list : {kEyes, kThreeStalksDrop, kThreeStalks, kOneStalk, kTwoStalksDrop, kTwoStalks})
+        ids.insert(ids.end(), list.begin(), list.end());
+    ids.insert(ids.end(), std::begin(kSlotEmpty), std::end(kSlotEmpty));
+    ids.push_back(res::IDB_BUSY_MARKER);
+    return ids;
+}
+
+PieceRecognizer::PieceRecognizer()
+    : PieceRecognizer([](int id) {
+          CExtBitmap picture;
+          picture.LoadFromResource(id);
+          return picture;
+      })
+{
+}
+
+PieceRecognizer::PieceRecognizer(const TemplateSource& source)
+{
+    for (int i = 0; i < 9; ++i) {
+        m_bmpShape[i][0] = source(kShapeTests[i].first);
+        m_bmpShape[i][1] = source(kShapeTests[i].second);
+    }
+    auto load = [&source](std::initializer_list<int> ids) {
+        Templates templates;
+        for (const int id : ids) templates.push_back(source(id));
+        return templates;
+    };
+    m_bmpEyes = load(kEyes);
+    m_bmpThreeStalksDrop = load(kThreeStalksDrop);
+    m_bmpThreeStalks = load(kThreeStalks);
+    m_bmpOneStalk = load(kOneStalk);
+    m_bmpTwoStalksDrop = load(kTwoStalksDrop);
+    m_bmpTwoStalks = load(kTwoStalks);
+    for (int i = 0; i < 3; ++i) m_bmpSlotEmpty[i] = source(kSlotEmpty[i]);
+    m_bmpBusy = source(res::IDB_BUSY_MARKER);
+}
+
+bool PieceRecognizer::AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y, double tolerance)
+{
+    return std::any_of(templates.begin(), templates.end(), [&](const CExtBitmap& t) {
+        return t.MatchAt(image, x, y, kTransparent, tolerance);
+    });
+}
+
+bool PieceRecognizer::ReadShapeAndColor(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
+{
+    card.SetHighlightMode(0);
+    for (int i = 0; i < 9; ++i) {
+        const ShapeTest& test = kShapeTests[i];
+        if (m_bmpShape[i][0].MatchAt(image, x + test.firstDx, y + test.dy, kTransparent, tolerance) ||
+            m_bmpShape[i][1].MatchAt(image, x + test.secondDx, y + test.dy, kTransparent, tolerance)) {
+            card.m_nShape = test.shape;
+            card.m_nColor = test.color;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
+{
+    card.m_nEyes = 0;
+    const int limit = card.m_nShape == 3 ? 37 : card.m_nShape == 1 ? 48 : 64;
+    int referenceRow = 0;
+    bool haveReference = false, skip = false;
+    for (int dy = 17;;) {
+        // Once two eyes are counted, the scan ends 13 rows after the row of the first one's
+        // last sighting.
+        if (haveReference && dy - referenceRow > 12) break;
+        if (skip) {
+            dy += 8;
+            skip = false;
+        }
+        for (int dx = -5; dx <= 18; ++dx) {
+            for (const CExtBitmap& eye : m_bmpEyes) {
+                if (!eye.MatchAt(image, x + dx, y + dy, kTransparent, tolerance)) continue;
+                ++card.m_nEyes;
+                dx += 13;
+                skip = true;
+                // On notched bodies only the three-eyed kind has an eye this high.
+                if (card.m_nShape == 3 && dy <= 21) {
+                    card.m_nEyes = 3;
+                    return true;
+                }
+                break;
+            }
+            if (card.m_nEyes == 1) {
+                referenceRow = dy;
+                haveReference = true;
+            }
+            if (card.m_nEyes == 3) return true;
+        }
+        if (++dy >= limit) break;
+    }
+    card.m_nEyes = std::min(card.m_nEyes, 3);
+    return card.m_nEyes > 0;
+}
+
+bool PieceRecognizer::ReadStalks(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
+{
+    const bool drop = card.m_nShape == 1;
+    const Templates& three = drop ? m_bmpThreeStalksDrop : m_bmpThreeStalks;
+    for (int row = y - 2; row <= y + 15; ++row)
+        for (int column = x - 24; column <= x + 24; ++column)
+            if (AnyAt(three, image, column, row, tolerance)) {
+                card.m_nStalks = 3;
+                return true;
+            }
+    for (int row = y - 2; row <= y + 15; ++row)
+        for (int column = x - 10; column <= x - 4; ++column)
+            if (AnyAt(m_bmpOneStalk, image, column, row, tolerance)) {
+                card.m_nStalks = 1;
+                return true;
+            }
+    const Templates& two = drop ? m_bmpTwoStalksDrop : m_bmpTwoStalks;
+    const int rowOffset = drop ? 4 : 0;
+    for (int r = 0; r <= 15; ++r)
+        for (int column = x - 25; column <= x + 25; ++column)
+            if (AnyAt(two, image, column, y + r + rowOffset, tolerance)) {
+                card.m_nStalks = 2;
+                return true;
+            }
+    card.m_nStalks = 0;
+    return false;
+}
+
+bool PieceRecognizer::IsSlotEmpty(int slot, const CExtBitmap& image) const
+{
+    const int x = slot < 2 ? kSlots[slot].emptyX : kSlot2EmptyX;
+    const int y = slot < 2 ? kSlots[slot].emptyY : kSlot2EmptyY;
+    return m_bmpSlotEmpty[slot].MatchAt(image, x, y, kTransparent, kMarkerTolerance);
+}
+
+bool PieceRecognizer::IsBusy(const CExtBitmap& image) const
+{
+    for (int y = kBusyTop; y <= kBusyBottom; ++y)
+        for (int x = kBusyLeft; x <= kBusyRight; ++x)
+            if (m_bmpBusy.MatchAt(image, x, y, kTransparent, kMarkerTolerance)) return true;
+    return false;
+}
+
+void PieceRecognizer::ReadPieces(const CExtBitmap& image, BoardSnapshot& snapshot) const
+{
+    snapshot.ResetBoard();
+
+    for (int slot = 0; slot < 2; ++slot) {
+        const Slot& s = kSlots[slot];
+        if (IsSlotEmpty(slot, image)) continue;
+        Card card;
+        if (!ReadShapeAndColor(s.shapeX, s.shapeY, image, card, kSlotShapeTolerance)) continue;
+        ReadEyes(s.eyesX, s.eyesY, image, card, kSlotEyeTolerance);
+        ReadStalks(s.stalksX, s.stalksY, image, card, card.m_nShape == 1 ? s.dropStalkTolerance : s.stalkTolerance);
+        card.m_x = s.refX;
+        card.m_y = s.refY;
+        snapshot.m_held[slot] = card;
+    }
+    if (!IsSlotEmpty(2, image) && snapshot.m_held[0].m_nShape > 0 && snapshot.m_held[1].m_nShape > 0) {
+        Card marker;
+        marker.m_nShape = 4;
+        snapshot.m_held[2] = marker;
+    }
+
+    int pieces = 0;
+    for (int k = 0; k < 5; ++k)
+        for (int r = 0; r < 3; ++r) {
+            const int top = kRowTop[r] + kColumnDrop[k];
+            Card card;
+            if (!ReadShapeAndColor(k * 76 + 133, top + 1, image, card, kGridShapeTolerance)) continue;
+            ++pieces;
+            ReadEyes(k * 76 + 145, top, image, card, kGridEyeTolerance);
+            ReadStalks(k * 76 + 153, top, image, card, kGridStalkTolerance);
+            card.m_x = k * 76 + 142;
+            card.m_y = top + 30;
+            snapshot.m_grid[r * 5 + k] = card;
+        }
+
+    const int held = int(std::count_if(snapshot.m_held.begin(), snapshot.m_held.end(),
+                                       [](const Card& card) { return card.m_nShape > 0; }));
+    if (held == 3)
+        snapshot.m_bReady = false;
+    else if (pieces == kGridPlaces)
+        snapshot.m_bReady = true;
+    else if (held > 0)
+        snapshot.m_bReady = true;
+    else
+        snapshot.m_bReady = !IsBusy(image);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Reads the pieces of the playing board from one image of the game area: the three selection
+// slots, the 15 grid places, and whether the board is ready to be searched.
+#include "engine/BoardSnapshot.h"
+#include "engine/CExtBitmap.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class PieceRecognizer
+{
+public:
+    // Gives the template picture of a bitmap id.
+    using TemplateSource = std::function<CExtBitmap(int id)>;
+
+    // Templates from the program's embedded bitmaps.
+    PieceRecognizer();
+    explicit PieceRecognizer(const TemplateSource& source);
+
+    // Empties the snapshot's 18 places, reads the slots and the grid, and sets m_bReady.
+    void ReadPieces(const CExtBitmap& image, BoardSnapshot& snapshot) const;
+
+    // The three recognisers; each writes its attribute into `card`. ReadEyes and ReadStalks
+    // read card.m_nShape, so ReadShapeAndColor runs first.
+    bool ReadShapeAndColor(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+    bool ReadEyes(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+    bool ReadStalks(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+
+    // Every bitmap id the recogniser loads.
+    static std::vector<int> TemplateIds();
+
+private:
+    using Templates = std::vector<CExtBitmap>;
+
+    static bool AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y, double tolerance);
+    bool IsSlotEmpty(int slot, const CExtBitmap& image) const;
+    bool IsBusy(const CExtBitmap& image) const;
+
+    std::array<std::array<CExtBitmap, 2>, 9> m_bmpShape; // the pair of each shape-and-colour test
+    Templates m_bmpEyes;
+    Templates m_bmpThreeStalksDrop, m_bmpThreeStalks; // shape 1, shapes 2 and 3
+    Templates m_bmpOneStalk;
+    Templates m_bmpTwoStalksDrop, m_bmpTwoStalks;
+    std::array<CExtBitmap, 3> m_bmpSlotEmpty;
+    CExtBitmap m_bmpBusy;
+};
