@@ -5,6 +5,8 @@
 #include "screen/WindowCapture.h"
 #include "sim/cut/Cutter.h"
 #include "sim/render/PageArt.h"
+#include "sim/render/RandomScene.h"
+#include "sim/render/Render.h"
 #include "sim/render/ScreenArt.h"
 #include "textrecog/ImageOps.h"
 #include "textrecog/RegionOps.h"
@@ -33,25 +35,27 @@ CExtBitmap Template(int id)
     return t;
 }
 
-CExtBitmap Area(const ScreenScene& scene)
+sim::Scene OnScreen(const ScreenScene& screen)
 {
-    CExtBitmap area;
-    sim::DrawScreen(area, scene);
-    return area;
+    sim::Scene scene;
+    scene.screen = screen;
+    return scene;
 }
 
-// The page with the game area drawn over it, as a browser window shows it.
-WindowCapture Window(const ScreenScene& scene, const sim::PageLayout& layout = {})
+// One rendering of the whole page, as a browser window shows it, and its game area.
+struct Rendered
 {
-    CExtBitmap page;
-    sim::DrawPage(page, layout, scene);
-    const CExtBitmap area = Area(scene);
-    for (int y = 0; y < area.m_nHeight; ++y)
-        for (int x = 0; x < area.m_nWidth; ++x)
-            page.SetPixel(layout.originX + 20 + x, layout.originY + 50 + y, area.GetPixel(x, y));
-    WindowCapture capture;
-    capture.Set(ToPixelImage(page));
-    return capture;
+    WindowCapture window;
+    CExtBitmap area;
+};
+
+Rendered Render(const sim::Scene& scene, const sim::PageLayout& layout = {})
+{
+    const CExtBitmap page = sim::RenderWindow(scene, layout);
+    Rendered r;
+    r.window.Set(ToPixelImage(page));
+    r.area = sim::paint::Crop(page, {layout.originX + 20, layout.originY + 50, 514, 420});
+    return r;
 }
 
 ImagePoint AnchorOf(const sim::PageLayout& layout) { return {layout.originX + 117, layout.originY + 429}; }
@@ -134,11 +138,12 @@ struct Findings
     bool playing = false;
 };
 
-Findings Examine(const ScreenScene& scene)
+Findings Examine(const sim::Scene& scene)
 {
-    const CExtBitmap area = Area(scene);
     const sim::PageLayout layout;
-    const WindowCapture window = Window(scene, layout);
+    const Rendered rendered = Render(scene, layout);
+    const CExtBitmap& area = rendered.area;
+    const WindowCapture& window = rendered.window;
     const ImagePoint a = AnchorOf(layout);
     Findings f;
     f.gameEnd = Template(res::IDB_GAME_END_TEXT).MatchAt(area, 115, 196, kWhite, 75) || Template(res::IDB_GAME_END_TEXT2).MatchAt(area, 115, 194, kWhite, 75);
@@ -159,28 +164,30 @@ Findings Examine(const ScreenScene& scene)
 struct ScreenCase
 {
     const char* name;
-    ScreenScene scene;
+    sim::Scene scene;
 };
 
 const ScreenCase kScreens[] = {
-    {"game end, light number", {.kind = ScreenKind::GameEnd, .number = 25}},
-    {"game end, dark number", {.kind = ScreenKind::GameEnd, .number = 25, .variant = 1}},
-    {"final", {.kind = ScreenKind::Final, .number = 25}},
-    {"final, button under the mouse", {.kind = ScreenKind::Final, .number = 25, .variant = 1}},
-    {"transition", {.kind = ScreenKind::Transition}},
-    {"message", {.kind = ScreenKind::Message}},
-    {"dialog 0", {.kind = ScreenKind::Dialog, .dialogButton = 0}},
-    {"dialog 1", {.kind = ScreenKind::Dialog, .dialogButton = 1}},
-    {"dialog 2", {.kind = ScreenKind::Dialog, .dialogButton = 2}},
-    {"dialog 3", {.kind = ScreenKind::Dialog, .dialogButton = 3}},
-    {"dialog 4", {.kind = ScreenKind::Dialog, .dialogButton = 4}},
+    {"game end, light number", OnScreen({.kind = ScreenKind::GameEnd, .number = 25})},
+    {"game end, dark number", OnScreen({.kind = ScreenKind::GameEnd, .number = 25, .variant = 1})},
+    {"final", OnScreen({.kind = ScreenKind::Final, .number = 25})},
+    {"final, button under the mouse", OnScreen({.kind = ScreenKind::Final, .number = 25, .variant = 1})},
+    {"transition", OnScreen({.kind = ScreenKind::Transition})},
+    {"message", OnScreen({.kind = ScreenKind::Message})},
+    {"dialog 0", OnScreen({.kind = ScreenKind::Dialog, .dialogButton = 0})},
+    {"dialog 1", OnScreen({.kind = ScreenKind::Dialog, .dialogButton = 1})},
+    {"dialog 2", OnScreen({.kind = ScreenKind::Dialog, .dialogButton = 2})},
+    {"dialog 3", OnScreen({.kind = ScreenKind::Dialog, .dialogButton = 3})},
+    {"dialog 4", OnScreen({.kind = ScreenKind::Dialog, .dialogButton = 4})},
+    {"playing board", sim::RandomScene(1)},
+    {"playing board, other pieces", sim::RandomScene(2)},
 };
 
 TEST(Screens, EachScreenPassesItsOwnTestAndNoOther)
 {
     for (const ScreenCase& c : kScreens) {
         SCOPED_TRACE(c.name);
-        const ScreenKind kind = c.scene.kind;
+        const ScreenKind kind = c.scene.screen.kind;
         const Findings f = Examine(c.scene);
         EXPECT_EQ(f.gameEnd, kind == ScreenKind::GameEnd);
         EXPECT_EQ(f.playAgain, kind == ScreenKind::Final);
@@ -188,9 +195,9 @@ TEST(Screens, EachScreenPassesItsOwnTestAndNoOther)
         EXPECT_EQ(f.okMessage, kind == ScreenKind::Message);
         EXPECT_EQ(f.dialogPlaces, kind == ScreenKind::Dialog ? 1 : 0);
         if (kind == ScreenKind::Dialog) {
-            EXPECT_EQ(f.firstDialog, c.scene.dialogButton);
+            EXPECT_EQ(f.firstDialog, c.scene.screen.dialogButton);
         }
-        EXPECT_FALSE(f.playing);
+        EXPECT_EQ(f.playing, kind == ScreenKind::Playing);
     }
 }
 
@@ -211,7 +218,7 @@ TEST(Screens, AnchorIsFoundAtItsPointAndNowhereElse)
                                                             {a.x - 25, a.y - 25, a.x + 25, a.y + 25}}};
         for (const ScreenCase& c : kScreens) {
             SCOPED_TRACE(c.name);
-            const WindowCapture window = Window(c.scene, layout);
+            const WindowCapture window = Render(c.scene, layout).window;
             for (const auto& r : regions) {
                 const std::optional<ImagePoint> found = LocateAnchor(window, r[0], r[1], r[2], r[3]);
                 if (found) {
@@ -241,7 +248,8 @@ TEST(Screens, GameEndNumberReadsBackInBothStyles)
     const std::vector<CExtBitmap> digits = DigitTemplates();
     for (int variant : {0, 1})
         for (int number : {0, 7, 25, 100, 99999}) {
-            const CExtBitmap area = Area({.kind = ScreenKind::GameEnd, .number = number, .variant = variant});
+            const CExtBitmap area =
+                sim::RenderGameArea(OnScreen({.kind = ScreenKind::GameEnd, .number = number, .variant = variant}));
             EXPECT_EQ(ReadNumber(area, 350, 189, digits), number) << "variant " << variant;
         }
 }
@@ -252,7 +260,7 @@ TEST(Screens, EveryDigitContextReadsBack)
     // digits, at the start, the middle and the end of a number; the widest numbers close it.
     const std::vector<CExtBitmap> digits = DigitTemplates();
     for (int variant : {0, 1}) {
-        CExtBitmap area = Area({.kind = ScreenKind::GameEnd, .variant = variant});
+        CExtBitmap area = sim::RenderGameArea(OnScreen({.kind = ScreenKind::GameEnd, .variant = variant}));
         std::vector<int> numbers;
         for (int n = 0; n < 2000; ++n) numbers.push_back(n);
         for (int n : {10000, 11111, 40404, 88888, 90817, 99999}) numbers.push_back(n);
@@ -269,7 +277,7 @@ TEST(Screens, FinalResultReadsBackFromThePage)
 {
     for (const sim::PageLayout& layout : {sim::PageLayout{}, sim::PageLayout{900, 640, 310, 90}})
         for (int number : {0, 7, 25, 100, 4096, 99999}) {
-            const WindowCapture window = Window({.kind = ScreenKind::Final, .number = number}, layout);
+            const WindowCapture window = Render(OnScreen({.kind = ScreenKind::Final, .number = number}), layout).window;
             const ImagePoint a = AnchorOf(layout);
             TextRecog recog;
             recog.SetSource(window, kBuiltInGlyphSet);
@@ -282,7 +290,7 @@ TEST(Screens, FinalResultReadsBackFromThePage)
 TEST(Screens, ZoomBubbleCornerHoldsOnlyThePageBackground)
 {
     const sim::PageLayout layout;
-    const WindowCapture window = Window({.kind = ScreenKind::Final, .number = 99999}, layout);
+    const WindowCapture window = Render(OnScreen({.kind = ScreenKind::Final, .number = 99999}), layout).window;
     const PixelImage& page = window.Image();
     // The background is one colour per row; anything else drawn there would break that.
     for (int y = 0; y < 70; ++y)
