@@ -29,8 +29,11 @@ bool SegmentFits(std::span<const std::uint8_t> bytes, std::size_t p)
 
 bool JpegHuffmanTablesFit(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) return true; // not a JPEG
-    for (std::size_t i = 2; i + 1 < bytes.size(); ++i)
+    // The decoder takes a file as JPEG when one or more FF bytes are followed by D8.
+    std::size_t start = 0;
+    while (start < bytes.size() && bytes[start] == 0xFF) ++start;
+    if (start == 0 || start >= bytes.size() || bytes[start] != 0xD8) return true; // not a JPEG
+    for (std::size_t i = start + 1; i + 1 < bytes.size(); ++i)
         if (bytes[i] == 0xFF && bytes[i + 1] == 0xC4 && !SegmentFits(bytes, i + 2)) return false;
     return true;
 }
