@@ -5,8 +5,9 @@ if(QUORREL_SANITIZE)
 endif()
 
 # With fuzzers on, every library carries coverage instrumentation, so the fuzzers see into
-# the parsers they drive (the fuzz targets themselves link libFuzzer's driver).
-if(QUORREL_FUZZ)
+# the parsers they drive. The sanitizer runtime supplies the coverage hooks to the programs
+# that are not fuzzers, so this needs a sanitizer build.
+if(QUORREL_FUZZ AND QUORREL_SANITIZE)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
