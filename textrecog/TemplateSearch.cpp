@@ -85,42 +85,67 @@ bool MatchesAt(const PixelImage& haystack, const Needle& n, int x, int y, unsign
     return true;
 }
 
-// Calls visit(i) for each i in [0, count) whose pixel at row + 3 i is near `color`, in
-// ascending order, until visit returns true; returns whether it did.
-template <class Visit>
-bool ScanRow(const std::uint8_t* row, int count, const std::uint8_t* color, unsigned t, Visit&& visit)
+// Finds the pixels of a row near one colour: visit(i) for each i in [0, count) whose pixel at
+// row + 3 i is near, in ascending order, until visit returns true.
+class RowScanner
 {
-    int i = 0;
+public:
+    RowScanner(const std::uint8_t* color, unsigned t) : m_color(color), m_t(t)
+    {
 #if defined(__SSE2__)
-    alignas(16) std::uint8_t pattern[48];
-    for (int k = 0; k < 48; ++k)
-        pattern[k] = color[k % 3];
-    const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
-    const __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
-    const __m128i c2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
-    const __m128i tol = _mm_set1_epi8(char(std::min(t, 255u)));
-    const __m128i zero = _mm_setzero_si128();
-    const auto okBits = [&](const std::uint8_t* p, __m128i c) {
+        alignas(16) std::uint8_t pattern[48];
+        for (int k = 0; k < 48; ++k)
+            pattern[k] = color[k % 3];
+        for (int k = 0; k < 3; ++k)
+            m_c[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16 * k));
+        m_tol = _mm_set1_epi8(char(std::min(t, 255u)));
+#endif
+    }
+
+    template <class Visit> bool Scan(const std::uint8_t* row, int count, Visit&& visit) const
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= count; i += 16)
+            if (VisitBlock(row, i, 0, visit)) return true;
+        // The last partial block: the final 16 pixels again, minus those already seen.
+        if (i < count && count >= 16) return VisitBlock(row, count - 16, (i - (count - 16)) * 3, visit);
+#endif
+        for (; i < count; ++i)
+            if (NearPixel(row + std::size_t(i) * 3, m_color, m_t) && visit(i)) return true;
+        return false;
+    }
+
+private:
+#if defined(__SSE2__)
+    std::uint64_t NearBytes(const std::uint8_t* p, __m128i c) const
+    {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i diff = _mm_or_si128(_mm_subs_epu8(v, c), _mm_subs_epu8(c, v));
-        return std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(diff, tol), zero))));
-    };
-    constexpr std::uint64_t kPixelStarts = 0x249249249249ULL; // bits 0, 3, ..., 45
-    for (; i + 16 <= count; i += 16) {
-        const std::uint8_t* p = row + std::size_t(i) * 3;
-        const std::uint64_t bytes = okBits(p, c0) | okBits(p + 16, c1) << 16 | okBits(p + 32, c2) << 32;
-        std::uint64_t hits = bytes & bytes >> 1 & bytes >> 2 & kPixelStarts;
-        while (hits) {
-            const int bit = __builtin_ctzll(hits);
-            if (visit(i + bit / 3)) return true;
-            hits &= hits - 1;
-        }
+        const __m128i ok = _mm_cmpeq_epi8(_mm_subs_epu8(diff, m_tol), _mm_setzero_si128());
+        return std::uint64_t(unsigned(_mm_movemask_epi8(ok)));
     }
+
+    // Pixels start..start+15; bits below skipBits stand for pixels already visited.
+    template <class Visit>
+    bool VisitBlock(const std::uint8_t* row, int start, int skipBits, Visit& visit) const
+    {
+        constexpr std::uint64_t kPixelStarts = 0x249249249249ULL; // bits 0, 3, ..., 45
+        const std::uint8_t* p = row + std::size_t(start) * 3;
+        const std::uint64_t bytes =
+            NearBytes(p, m_c[0]) | NearBytes(p + 16, m_c[1]) << 16 | NearBytes(p + 32, m_c[2]) << 32;
+        std::uint64_t hits = bytes & bytes >> 1 & bytes >> 2 & kPixelStarts & ~((1ULL << skipBits) - 1);
+        for (; hits; hits &= hits - 1)
+            if (visit(start + __builtin_ctzll(hits) / 3)) return true;
+        return false;
+    }
+
+    __m128i m_c[3];
+    __m128i m_tol;
 #endif
-    for (; i < count; ++i)
-        if (NearPixel(row + std::size_t(i) * 3, color, t) && visit(i)) return true;
-    return false;
-}
+    const std::uint8_t* m_color;
+    unsigned m_t;
+};
 
 bool FindExact(const PixelImage& haystack, const PixelImage& needle, ImagePoint& topLeft)
 {
@@ -153,9 +178,10 @@ bool FindTemplate(const PixelImage& haystack, const PixelImage& needle, ImagePoi
         const Needle n = PackNeedle(needle);
         const std::uint8_t* probe = n.At(n.probeX, n.probeY);
         const int candidates = haystack.Width() - n.width + 1;
+        const RowScanner scanner(probe, t);
         for (int y = 0; y + n.height <= haystack.Height() && !found; ++y) {
             const std::uint8_t* row = haystack.Row(y + n.probeY) + std::size_t(n.probeX) * 3;
-            found = ScanRow(row, candidates, probe, t, [&](int x) {
+            found = scanner.Scan(row, candidates, [&](int x) {
                 if (!MatchesAt(haystack, n, x, y, t)) return false;
                 topLeft = {x, y};
                 return true;
