@@ -135,6 +135,12 @@ void DrawTransition(CExtBitmap& area)
     paint::FillRect(area, {fill.left + 4, fill.top + 1, fill.width - 8, 2}, Rgb(150, 236, 130));
     paint::FillRect(area, {fill.left + 3, fill.top + 10, fill.width - 6, 1}, Rgb(44, 150, 56));
     font::DrawTextCentred(area, 257, 144, "DEALING THE NEXT ROUND", Text(Rgb(30, 60, 100), 1, true));
+
+    // A tip card while the pieces are dealt.
+    paint::DrawPanel(area, {137, 196, 240, 84}, 10, Rgb(188, 212, 236), Rgb(250, 252, 255), Rgb(232, 240, 250));
+    font::DrawTextCentred(area, 257, 210, "TIP", Shadowed(Rgb(64, 132, 210), Rgb(200, 220, 240), 2));
+    font::DrawTextCentred(area, 257, 236, "IN A TRIPLE, EACH FEATURE IS", Text(Rgb(60, 70, 100)));
+    font::DrawTextCentred(area, 257, 250, "ALL THE SAME OR ALL DIFFERENT.", Text(Rgb(60, 70, 100)));
     DrawFrameBadge(area);
 }
 

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -49,9 +51,27 @@ struct Rendered
     CExtBitmap area;
 };
 
-Rendered Render(const sim::Scene& scene, const sim::PageLayout& layout = {})
+// Every channel of every pixel moved by up to +-noise (deterministic), as a lossy display might.
+void AddNoise(CExtBitmap& image, int noise)
 {
-    const CExtBitmap page = sim::RenderWindow(scene, layout);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < image.m_nHeight; ++y)
+        for (int x = 0; x < image.m_nWidth; ++x) {
+            COLORREF c = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                state = state * 1664525u + 1013904223u;
+                const int delta = int(state >> 24) % (2 * noise + 1) - noise;
+                const int v = std::clamp(int(image.GetPixel(x, y) >> shift & 0xFF) + delta, 0, 255);
+                c |= COLORREF(v) << shift;
+            }
+            image.SetPixel(x, y, c);
+        }
+}
+
+Rendered Render(const sim::Scene& scene, const sim::PageLayout& layout = {}, int noise = 0)
+{
+    CExtBitmap page = sim::RenderWindow(scene, layout);
+    if (noise > 0) AddNoise(page, noise);
     Rendered r;
     r.window.Set(ToPixelImage(page));
     r.area = sim::paint::Crop(page, {layout.originX + 20, layout.originY + 50, 514, 420});
@@ -138,10 +158,10 @@ struct Findings
     bool playing = false;
 };
 
-Findings Examine(const sim::Scene& scene)
+Findings Examine(const sim::Scene& scene, int noise)
 {
     const sim::PageLayout layout;
-    const Rendered rendered = Render(scene, layout);
+    const Rendered rendered = Render(scene, layout, noise);
     const CExtBitmap& area = rendered.area;
     const WindowCapture& window = rendered.window;
     const ImagePoint a = AnchorOf(layout);
@@ -185,20 +205,23 @@ const ScreenCase kScreens[] = {
 
 TEST(Screens, EachScreenPassesItsOwnTestAndNoOther)
 {
-    for (const ScreenCase& c : kScreens) {
-        SCOPED_TRACE(c.name);
-        const ScreenKind kind = c.scene.screen.kind;
-        const Findings f = Examine(c.scene);
-        EXPECT_EQ(f.gameEnd, kind == ScreenKind::GameEnd);
-        EXPECT_EQ(f.playAgain, kind == ScreenKind::Final);
-        EXPECT_EQ(f.transition, kind == ScreenKind::Transition);
-        EXPECT_EQ(f.okMessage, kind == ScreenKind::Message);
-        EXPECT_EQ(f.dialogPlaces, kind == ScreenKind::Dialog ? 1 : 0);
-        if (kind == ScreenKind::Dialog) {
-            EXPECT_EQ(f.firstDialog, c.scene.screen.dialogButton);
+    // Exact pixels, and every channel off by up to 12 (at 20 the tightest tests, the
+    // transition bar's and the playing board's, give way).
+    for (int noise : {0, 12})
+        for (const ScreenCase& c : kScreens) {
+            SCOPED_TRACE(std::string(c.name) + ", noise " + std::to_string(noise));
+            const ScreenKind kind = c.scene.screen.kind;
+            const Findings f = Examine(c.scene, noise);
+            EXPECT_EQ(f.gameEnd, kind == ScreenKind::GameEnd);
+            EXPECT_EQ(f.playAgain, kind == ScreenKind::Final);
+            EXPECT_EQ(f.transition, kind == ScreenKind::Transition);
+            EXPECT_EQ(f.okMessage, kind == ScreenKind::Message);
+            EXPECT_EQ(f.dialogPlaces, kind == ScreenKind::Dialog ? 1 : 0);
+            if (kind == ScreenKind::Dialog) {
+                EXPECT_EQ(f.firstDialog, c.scene.screen.dialogButton);
+            }
+            EXPECT_EQ(f.playing, kind == ScreenKind::Playing);
         }
-        EXPECT_EQ(f.playing, kind == ScreenKind::Playing);
-    }
 }
 
 TEST(Screens, AnchorIsFoundAtItsPointAndNowhereElse)
