@@ -112,7 +112,8 @@ long OwnXResources()
             if (XResGetClientPid(&values[i]) != getpid()) continue;
             int types = 0;
             XResType* resources = nullptr;
-            if (XResQueryClientResources(display, values[i].spec.client, &types, &resources) == Success) {
+            // This older call answers True on success, unlike XResQueryClientIds.
+            if (XResQueryClientResources(display, values[i].spec.client, &types, &resources)) {
                 for (int t = 0; t < types; ++t) count += long(resources[t].count);
                 XFree(resources);
             }
@@ -140,8 +141,9 @@ TEST_F(X11Fixture, TenThousandCapturesLeakNothing)
     for (const Rect& rect : sizes) ASSERT_TRUE(desktop->Capture(rect, pixels.data(), rect.Width() * 4));
     const int shmBefore = OwnShmSegments();
     const long resourcesBefore = OwnXResources();
+    ASSERT_GT(resourcesBefore, 0); // at least the segment: the count works
     const long fdsBefore = OpenFds();
-    EXPECT_LE(shmBefore, 1);
+    EXPECT_EQ(shmBefore, desktop->GetCaptureMethod() == Method::Shm ? 1 : 0); // the count works
     for (int i = 0; i < 10'000; ++i) {
         const Rect& rect = sizes[i % 4];
         if (i % 2) {

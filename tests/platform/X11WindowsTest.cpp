@@ -86,7 +86,8 @@ TEST_F(X11Windows, MinimisingUnmappingAndClosingAreSeen)
 
     w.Unmap();
     EXPECT_TRUE(WaitUntil([&] {
-        const WindowInfo* listed = Find(desktop->ListWindows(), w.Id());
+        const auto list = desktop->ListWindows();
+        const WindowInfo* listed = Find(list, w.Id());
         return !listed || !listed->visible;
     }));
     EXPECT_TRUE(desktop->IsWindow(w.Id()));
