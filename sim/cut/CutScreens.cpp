@@ -46,6 +46,7 @@ void CutPanelIcons(const CutSink& sink)
     for (int color = 1; color <= 3; ++color) sink(stalks[color - 1], DrawStalkIcon(color));
     sink(res::IDB_ICON_EYE, DrawEyeIcon());
     sink(res::IDB_HINT_ARROW, DrawHintArrow());
+    sink(res::IDB_PANEL_SKIN, DrawPanelSkin());
 }
 
 } // namespace

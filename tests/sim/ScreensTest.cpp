@@ -332,7 +332,7 @@ TEST(Screens, CommittedArtIsWhatTheCutterMakes)
         for (int y = 0; y < cut.m_nHeight; ++y)
             for (int x = 0; x < cut.m_nWidth; ++x) ASSERT_EQ(committed.GetPixel(x, y), cut.GetPixel(x, y)) << x << "," << y;
     });
-    EXPECT_EQ(count, 44);
+    EXPECT_EQ(count, 45);
 }
 
 TEST(Screens, PanelIconsAreKeyedOnTheirTopLeftPixel)
