@@ -1,9 +1,104 @@
+// quorrel-cli board FILE [--json]: the recognition and the move search on a game-area picture.
+#include "cli/CardJson.h"
 #include "cli/Commands.h"
+#include "engine/CExtBitmap.h"
+#include "engine/MoveSearch.h"
+#include "engine/PieceRecognizer.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
-int RunBoard(const Args&)
+namespace {
+
+constexpr int kAreaWidth = 514;
+constexpr int kAreaHeight = 420;
+
+const char* const kUsage = "usage: quorrel-cli board FILE [--json]\n"
+                           "Reads a 514 x 420 picture of the game area (PNG, BMP, JPEG or GIF) and prints\n"
+                           "the pieces it recognises and the moves it would play.\n";
+
+std::string Describe(const Card& card)
 {
-    std::fprintf(stderr, "quorrel-cli board: not available in this build yet\n");
-    return 2;
+    static const char* const kShapes[] = {"-", "drop", "round", "notched", "taken"};
+    static const char* const kColors[] = {"?", "red", "blue", "yellow"};
+    if (card.m_nShape == 0) return "-";
+    if (card.m_nShape == 4) return "taken";
+    const int shape = card.m_nShape >= 0 && card.m_nShape <= 4 ? card.m_nShape : 0;
+    const int color = card.m_nColor >= 0 && card.m_nColor <= 3 ? card.m_nColor : 0;
+    return std::string(kColors[color]) + "/" + kShapes[shape] + "/" + std::to_string(card.m_nEyes) + "e" +
+           std::to_string(card.m_nStalks) + "s";
+}
+
+void PrintText(const BoardSnapshot& snapshot)
+{
+    std::printf("ready: %s\n", snapshot.m_bReady ? "yes" : "no");
+    std::printf("held:");
+    for (const Card& card : snapshot.m_held) std::printf(" %s", Describe(card).c_str());
+    std::printf("\ngrid:\n");
+    for (int row = 0; row < 3; ++row) {
+        std::printf(" ");
+        for (int column = 0; column < 5; ++column)
+            std::printf(" %-20s", Describe(snapshot.m_grid[row * 5 + column]).c_str());
+        std::printf("\n");
+    }
+    std::printf("moves:");
+    if (snapshot.m_moves.empty()) std::printf(" none");
+    for (const Move& move : snapshot.m_moves)
+        std::printf(" %d@(%d,%d)", move.m_nIndex, move.m_clickX, move.m_clickY);
+    std::printf("\n");
+}
+
+} // namespace
+
+int RunBoard(const Args& args)
+{
+    std::string file;
+    bool json = false;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--json")
+            json = true;
+        else if (arg.starts_with("-") || !file.empty()) {
+            std::fprintf(stderr, "quorrel-cli board: unexpected argument '%s' (see --help)\n", arg.c_str());
+            return 2;
+        } else
+            file = arg;
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "quorrel-cli board: no picture file given (see --help)\n");
+        return 2;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        std::fprintf(stderr, "quorrel-cli board: %s: no such file\n", file.c_str());
+        return 1;
+    }
+    CExtBitmap image;
+    if (!image.LoadFromFile(file)) {
+        std::fprintf(stderr, "quorrel-cli board: %s: not a picture this program can read\n", file.c_str());
+        return 1;
+    }
+    if (image.GetSize() != std::make_pair(kAreaWidth, kAreaHeight)) {
+        std::fprintf(stderr, "quorrel-cli board: %s: the picture is %d x %d, not the %d x %d game area\n",
+                     file.c_str(), image.m_nWidth, image.m_nHeight, kAreaWidth, kAreaHeight);
+        return 1;
+    }
+
+    std::recursive_mutex boardLock;
+    BoardSnapshot snapshot(boardLock);
+    const PieceRecognizer recognizer;
+    {
+        std::lock_guard lock(boardLock);
+        recognizer.ReadPieces(image, snapshot);
+        PlanMoves(snapshot);
+    }
+    if (json)
+        std::printf("%s\n", SnapshotToJson(snapshot).dump().c_str());
+    else
+        PrintText(snapshot);
+    return 0;
 }
