@@ -6,7 +6,10 @@
 #include "sim/render/ScreenArt.h"
 #include "sim/render/ScreenPaint.h"
 
+#include <array>
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 namespace sim {
 
@@ -22,10 +25,33 @@ constexpr COLORREF kGem = Rgb(40, 110, 230);
 constexpr COLORREF kLampOff = Rgb(226, 230, 240);
 constexpr COLORREF kBusy = Rgb(250, 140, 30);
 
+// A piece on its tile, drawn once per kind: the board shows the same few pictures many times.
+constexpr int kSpriteLeft = -1, kSpriteTop = -2, kSpriteWidth = 52, kSpriteHeight = 64;
+
+const CExtBitmap& PieceSprite(const Piece& piece)
+{
+    static std::mutex lock;
+    static std::array<std::optional<CExtBitmap>, 81> sprites;
+    const std::lock_guard guard(lock);
+    auto& sprite = sprites[std::size_t(((piece.shape - 1) * 3 + piece.color - 1) * 9 + (piece.eyes - 1) * 3 +
+                                       piece.stalks - 1)];
+    if (!sprite) {
+        sprite.emplace();
+        sprite->Create(kSpriteWidth, kSpriteHeight, kTile);
+        DrawPiece(*sprite, -kSpriteLeft, -kSpriteTop, piece);
+    }
+    return *sprite;
+}
+
+void DrawPieceOnTile(CExtBitmap& area, int x, int y, const Piece& piece)
+{
+    CopyRect(PieceSprite(piece), 0, 0, area, x + kSpriteLeft, y + kSpriteTop, kSpriteWidth, kSpriteHeight);
+}
+
 // The light square a piece stands on: grid tiles and filled slots alike.
 void DrawTile(CExtBitmap& area, int x, int y, COLORREF color)
 {
-    FillRoundRect(area, x - 9, y - 9, x + 53, y + 67, 10, color);
+    FillRoundRect(area, x - 9, y - 8, x + 53, y + 66, 10, color);
 }
 
 void DrawPanel(CExtBitmap& area)
@@ -41,28 +67,39 @@ void DrawPanel(CExtBitmap& area)
         FillEllipse(area, x, y, r, r, Rgb(236, 240, 252));
 }
 
-void DrawSlots(CExtBitmap& area, const Scene& scene)
+void DrawSlotWells(CExtBitmap& area)
 {
     FillRoundRect(area, 178, 38, 432, 142, 16, kTray);
+    for (const auto& [x, y] : kSlotOrigin) FillRoundRect(area, x - 11, y - 10, x + 55, y + 68, 12, kWellRing);
+}
+
+void DrawSlots(CExtBitmap& area, const Scene& scene)
+{
     for (int slot = 0; slot < 3; ++slot) {
         const auto [x, y] = kSlotOrigin[slot];
-        FillRoundRect(area, x - 11, y - 11, x + 55, y + 69, 12, kWellRing);
         const auto& piece = scene.held[slot];
         DrawTile(area, x, y, piece ? kTile : kEmptySlot);
-        if (piece) DrawPiece(area, x, y, *piece);
+        if (piece) DrawPieceOnTile(area, x, y, *piece);
     }
 }
 
-void DrawGrid(CExtBitmap& area, const Scene& scene)
+void DrawGridTiles(CExtBitmap& area)
 {
     for (int index = 0; index < kSceneGridPlaces; ++index) {
         const auto [x, y] = GridOrigin(index);
         DrawTile(area, x, y, kTile);
-        if (scene.grid[index]) DrawPiece(area, x, y, *scene.grid[index]);
     }
 }
 
-void DrawStatus(CExtBitmap& area, bool busy)
+void DrawGridPieces(CExtBitmap& area, const Scene& scene)
+{
+    for (int index = 0; index < kSceneGridPlaces; ++index) {
+        const auto [x, y] = GridOrigin(index);
+        if (scene.grid[index]) DrawPieceOnTile(area, x, y, *scene.grid[index]);
+    }
+}
+
+void DrawStatusBox(CExtBitmap& area)
 {
     FillRoundRect(area, 450, 94, 498, 128, 9, kTray);
     const auto [gx, gy] = kBoardGem;
@@ -72,26 +109,39 @@ void DrawStatus(CExtBitmap& area, bool busy)
     const auto [bx, by] = kBusyMarker;
     FillEllipse(area, bx + 2.5, by + 2.5, 6.0, 6.0, Rgb(160, 172, 206));
     FillEllipse(area, bx + 2.5, by + 2.5, 5.0, 5.0, kLampOff);
-    if (busy) {
-        // An hourglass glowing on the lamp.
-        FillShapeHard(
-            area, {bx - 2, by - 3, bx + 8, by + 9},
-            [&](double px, double py) {
-                const double u = px - (bx + 2.5), v = py - (by + 2.5);
-                return std::abs(v) <= 4.5 && std::abs(u) <= std::abs(v) * 0.75 + 0.6;
-            },
-            kBusy);
-    }
+}
+
+// An hourglass glowing on the lamp; hard-edged, so its template matches it exactly.
+void DrawBusyMarker(CExtBitmap& area)
+{
+    const int bx = kBusyMarker.first, by = kBusyMarker.second;
+    FillShapeHard(
+        area, {bx - 2, by - 3, bx + 8, by + 9},
+        [bx, by](double px, double py) {
+            const double u = px - (bx + 2.5), v = py - (by + 2.5);
+            return std::abs(v) <= 4.5 && std::abs(u) <= std::abs(v) * 0.75 + 0.6;
+        },
+        kBusy);
 }
 
 } // namespace
 
 void DrawBoard(CExtBitmap& area, const Scene& scene)
 {
-    DrawPanel(area);
+    // Everything that never changes is drawn once.
+    static const CExtBitmap base = [] {
+        CExtBitmap picture;
+        picture.Create(kAreaWidth, kAreaHeight, 0);
+        DrawPanel(picture);
+        DrawSlotWells(picture);
+        DrawGridTiles(picture);
+        DrawStatusBox(picture);
+        return picture;
+    }();
+    area = base;
     DrawSlots(area, scene);
-    DrawGrid(area, scene);
-    DrawStatus(area, scene.busy);
+    DrawGridPieces(area, scene);
+    if (scene.busy) DrawBusyMarker(area);
 }
 
 } // namespace sim

@@ -80,6 +80,7 @@ bool InRoundTail(double u, double v)
     // A quadratic curve curling up from the body's lower right, thinning towards its end.
     constexpr Point p0{37.5, 47.0}, p1{46.5, 49.5}, p2{46.0, 40.0};
     constexpr int kSteps = 24;
+    if (u < 35 || u > 49 || v < 37 || v > 51) return false;
     for (int i = 0; i <= kSteps; ++i) {
         const double t = double(i) / kSteps, s = 1 - t;
         const double x = s * s * p0.x + 2 * s * t * p1.x + t * t * p2.x;
@@ -172,25 +173,20 @@ void DrawPiece(CExtBitmap& area, int x, int y, const Piece& piece)
     FillShape(area, box, inside, [=](int, int py) { return Mix(light, dark, py - top, height); });
     DrawStalks(area, x, y, piece, layout, true);
 
-    FillShape(
-        area, box,
-        [&](double px, double py) {
-            return InEllipse(px - x, py - y, layout.highlight.x, layout.highlight.y, layout.highlightRadius.x,
-                             layout.highlightRadius.y);
-        },
-        Mix(body, kWhite, 11, 20));
+    FillEllipse(area, x + layout.highlight.x, y + layout.highlight.y, layout.highlightRadius.x,
+                layout.highlightRadius.y, Mix(body, kWhite, 11, 20));
 
     // Cheeks and a smile below the eyes: light enough never to pass for an eye.
     const double cheekRow = layout.pairRow + 6.5;
     for (const double cheek : {7.5, 35.5})
         FillShape(
-            area, box,
+            area, {x + int(cheek) - 4, y + int(cheekRow) - 3, x + int(cheek) + 5, y + int(cheekRow) + 4},
             [&](double px, double py) {
                 return inside(px, py) && InEllipse(px - x, py - y, cheek, cheekRow, 3.0, 2.0);
             },
             Mix(body, kBlush, 2, 5));
     FillShape(
-        area, box,
+        area, {x + 16, y + layout.mouthRow - 3, x + 28, y + layout.mouthRow + 3},
         [&](double px, double py) {
             const double du = px - x - kCentre, dv = py - y - (layout.mouthRow - 3.0);
             const double d = std::sqrt(du * du + dv * dv);

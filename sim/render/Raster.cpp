@@ -113,20 +113,20 @@ Box Around(double left, double top, double right, double bottom)
 void FillRoundRect(CExtBitmap& image, double left, double top, double right, double bottom, double radius,
                    COLORREF color)
 {
-    // Pixels well inside the straight parts are set directly; only the rim is sampled.
-    const int innerLeft = int(std::ceil(left)), innerRight = int(std::floor(right));
-    const int innerTop = int(std::ceil(top)), innerBottom = int(std::floor(bottom));
-    const int r = int(std::ceil(radius));
-    FillRect(image, {innerLeft + r, innerTop, innerRight - r, innerBottom}, color);
-    FillRect(image, {innerLeft, innerTop + r, innerLeft + r, innerBottom - r}, color);
-    FillRect(image, {innerRight - r, innerTop + r, innerRight, innerBottom - r}, color);
-    FillShape(image, Around(left, top, right, bottom),
-              [=](double x, double y) {
-                  const bool straight = (x >= innerLeft + r && x < innerRight - r && y >= innerTop && y < innerBottom) ||
-                                        (x >= innerLeft && x < innerRight && y >= innerTop + r && y < innerBottom - r);
-                  return !straight && InRoundRect(x, y, left, top, right, bottom, radius);
-              },
-              color);
+    // Whole pixels of the straight parts are set directly; only the rim is sampled.
+    const int l = int(std::ceil(left)), r = int(std::floor(right));
+    const int t = int(std::ceil(top)), b = int(std::floor(bottom));
+    const int c = int(std::ceil(radius));
+    FillRect(image, {l + c, t, r - c, b}, color);
+    FillRect(image, {l, t + c, r, b - c}, color);
+    const int outerLeft = int(std::floor(left)) - 1, outerTop = int(std::floor(top)) - 1;
+    const int outerRight = int(std::ceil(right)) + 1, outerBottom = int(std::ceil(bottom)) + 1;
+    const Inside inside = [=](double x, double y) { return InRoundRect(x, y, left, top, right, bottom, radius); };
+    for (const Box& rim : {Box{outerLeft, outerTop, l + c, t + c}, Box{l + c, outerTop, r - c, t},
+                           Box{r - c, outerTop, outerRight, t + c}, Box{outerLeft, t + c, l, b - c},
+                           Box{r, t + c, outerRight, b - c}, Box{outerLeft, b - c, l + c, outerBottom},
+                           Box{l + c, b, r - c, outerBottom}, Box{r - c, b - c, outerRight, outerBottom}})
+        FillShape(image, rim, inside, color);
 }
 
 void FillEllipse(CExtBitmap& image, double cx, double cy, double rx, double ry, COLORREF color)
