@@ -8,9 +8,11 @@
 #include <X11/extensions/XRes.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -157,6 +159,31 @@ TEST_F(X11Fixture, TenThousandCapturesLeakNothing)
     EXPECT_EQ(OpenFds(), fdsBefore);
     desktop.reset();
     EXPECT_EQ(OwnShmSegments(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The GUI thread and the play worker share one backend.
+TEST_F(X11Fixture, TwoThreadsShareTheBackend)
+{
+    TestWindow window("Shared", "QuorrelTest", {300, 200, 400, 280}, TestPattern, true);
+    std::atomic<int> failures = 0;
+    std::thread worker([&] {
+        CExtBitmap bitmap;
+        int bits = 0;
+        for (int i = 0; i < 300; ++i) failures += !CaptureScreenRect(*desktop, bitmap, {300, 200, 400, 280}, bits);
+    });
+    for (int i = 0; i < 100; ++i) {
+        desktop->ListWindows();
+        failures += !desktop->IsWindow(window.Id());
+        failures += desktop->WindowAt({350, 250}) != window.Id();
+        desktop->CursorPos();
+        desktop->IsButtonDown(MouseButton::Left);
+    }
+    worker.join();
+    EXPECT_EQ(failures, 0);
 }
 
 } // namespace
