@@ -56,3 +56,8 @@ bool FindColor(const PixelImage& image, COLORREF color, int left, int top, int r
 // MatchTolerance of the haystack (exact when either image is paletted). `centre` is that
 // corner plus half the needle's size (integer division); unchanged when not found.
 bool FindTemplate(const PixelImage& haystack, const PixelImage& needle, ImagePoint& centre);
+
+// FindTemplate on the inclusive rectangle of `haystack` without cutting it out; `centre` in
+// haystack coordinates. False when the rectangle does not lie wholly inside the haystack.
+bool FindTemplateInRect(const PixelImage& haystack, const PixelImage& needle, int left, int top, int right,
+                        int bottom, ImagePoint& centre);

@@ -147,14 +147,20 @@ private:
     unsigned m_t;
 };
 
-bool FindExact(const PixelImage& haystack, const PixelImage& needle, ImagePoint& topLeft)
+// The part of the haystack searched: columns x0 .. x0 + width - 1, rows y0 .. y0 + height - 1.
+struct Area
 {
-    for (int y = 0; y + needle.Height() <= haystack.Height(); ++y)
-        for (int x = 0; x + needle.Width() <= haystack.Width(); ++x) {
+    int x0, y0, width, height;
+};
+
+bool FindExact(const PixelImage& haystack, const Area& a, const PixelImage& needle, ImagePoint& topLeft)
+{
+    for (int y = 0; y + needle.Height() <= a.height; ++y)
+        for (int x = 0; x + needle.Width() <= a.width; ++x) {
             bool match = true;
             for (int r = 0; r < needle.Height() && match; ++r)
                 for (int c = 0; c < needle.Width() && match; ++c)
-                    match = haystack.GetPixel(x + c, y + r) == needle.GetPixel(c, r);
+                    match = haystack.GetPixel(a.x0 + x + c, a.y0 + y + r) == needle.GetPixel(c, r);
             if (match) {
                 topLeft = {x, y};
                 return true;
@@ -163,31 +169,47 @@ bool FindExact(const PixelImage& haystack, const PixelImage& needle, ImagePoint&
     return false;
 }
 
+// The first match in the area, its top-left corner relative to the area.
+bool Search(const PixelImage& haystack, const Area& a, const PixelImage& needle, ImagePoint& topLeft)
+{
+    if (haystack.IsEmpty() || needle.IsEmpty()) return false;
+    if (needle.Width() > a.width || needle.Height() > a.height) return false;
+    if (haystack.IsPaletted() || needle.IsPaletted()) return FindExact(haystack, a, needle, topLeft);
+    if (MatchTolerance < 0) return false; // no pixel lies within a negative tolerance
+    const unsigned t = unsigned(MatchTolerance);
+    const Needle n = PackNeedle(needle);
+    const RowScanner scanner(n.At(n.probeX, n.probeY), t);
+    const int candidates = a.width - n.width + 1;
+    for (int y = 0; y + n.height <= a.height; ++y) {
+        const std::uint8_t* row = haystack.Row(a.y0 + y + n.probeY) + std::size_t(a.x0 + n.probeX) * 3;
+        const bool found = scanner.Scan(row, candidates, [&](int x) {
+            if (!MatchesAt(haystack, n, a.x0 + x, a.y0 + y, t)) return false;
+            topLeft = {x, y};
+            return true;
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool FindTemplate(const PixelImage& haystack, const PixelImage& needle, ImagePoint& centre)
 {
-    if (haystack.IsEmpty() || needle.IsEmpty()) return false;
-    if (needle.Width() > haystack.Width() || needle.Height() > haystack.Height()) return false;
     ImagePoint topLeft;
-    bool found = false;
-    if (haystack.IsPaletted() || needle.IsPaletted()) {
-        found = FindExact(haystack, needle, topLeft);
-    } else if (MatchTolerance >= 0) { // no pixel lies within a negative tolerance
-        const unsigned t = unsigned(MatchTolerance);
-        const Needle n = PackNeedle(needle);
-        const std::uint8_t* probe = n.At(n.probeX, n.probeY);
-        const int candidates = haystack.Width() - n.width + 1;
-        const RowScanner scanner(probe, t);
-        for (int y = 0; y + n.height <= haystack.Height() && !found; ++y) {
-            const std::uint8_t* row = haystack.Row(y + n.probeY) + std::size_t(n.probeX) * 3;
-            found = scanner.Scan(row, candidates, [&](int x) {
-                if (!MatchesAt(haystack, n, x, y, t)) return false;
-                topLeft = {x, y};
-                return true;
-            });
-        }
-    }
-    if (found) centre = {topLeft.x + needle.Width() / 2, topLeft.y + needle.Height() / 2};
-    return found;
+    if (!Search(haystack, {0, 0, haystack.Width(), haystack.Height()}, needle, topLeft)) return false;
+    centre = {topLeft.x + needle.Width() / 2, topLeft.y + needle.Height() / 2};
+    return true;
+}
+
+bool FindTemplateInRect(const PixelImage& haystack, const PixelImage& needle, int left, int top, int right,
+                        int bottom, ImagePoint& centre)
+{
+    if (left < 0 || top < 0 || right < left || bottom < top || right >= haystack.Width() ||
+        bottom >= haystack.Height())
+        return false;
+    ImagePoint topLeft;
+    if (!Search(haystack, {left, top, right - left + 1, bottom - top + 1}, needle, topLeft)) return false;
+    centre = {left + topLeft.x + needle.Width() / 2, top + topLeft.y + needle.Height() / 2};
+    return true;
 }

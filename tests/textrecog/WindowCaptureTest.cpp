@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // A capture whose every pixel tells where it is: red = x, green = y, blue = 0x80.
@@ -70,6 +72,33 @@ TEST(WindowCapture, RegionOperationsWorkInSourceCoordinates)
     EXPECT_EQ(CountColorInRegion(capture, 0x00800505, 0, 0, 59, 39, 1), 9);
     EXPECT_EQ(CountColorInRegion(capture, 0x00800505, 5, 5, 9, 9, 1), 4);
     EXPECT_EQ(CountColorInRegion(capture, 0x00000000, 58, 38, 61, 41, 0), 12); // the black outside
+}
+
+// Regions inside the capture are searched in place; the answer must be the one of the cut.
+TEST(WindowCapture, RegionSearchAgreesWithSearchingTheCut)
+{
+    std::mt19937 rng(11);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 2000; ++round) {
+        PixelImage image(pick(1, 50), pick(1, 12));
+        const COLORREF colors[] = {0x00000000, 0x00FFFFFF, 0x00000001};
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x)
+                image.SetPixel(x, y, colors[pick(0, 2)]);
+        const int l = pick(-3, image.Width()), t = pick(-3, image.Height());
+        const int r = pick(l - 1, image.Width() + 2), b = pick(t - 1, image.Height() + 2);
+        const int nx = pick(0, image.Width() - 1), ny = pick(0, image.Height() - 1);
+        const PixelImage needle =
+            CropBitmap(image, nx, ny, pick(nx, image.Width() - 1), pick(ny, image.Height() - 1));
+        WindowCapture capture;
+        capture.Set(image);
+        MatchToleranceScope scope(pick(0, 1));
+        ImagePoint expected{-9, -9}, actual{-9, -9};
+        const bool want = FindTemplate(CaptureRect(capture, l, t, r, b), needle, expected);
+        if (want) expected = {expected.x + l, expected.y + t};
+        ASSERT_EQ(FindTemplateInRegion(capture, needle, l, t, r, b, actual), want) << "round " << round;
+        ASSERT_EQ(actual, expected) << "round " << round;
+    }
 }
 
 TEST(WindowCapture, ResourcePicturesLoadAndAreFound)
