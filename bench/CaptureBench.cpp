@@ -62,7 +62,8 @@ void BM_CaptureScreenRect(benchmark::State& state)
     CExtBitmap bitmap;
     int bits = 0;
     for (auto _ : state) {
-        if (!CaptureScreenRect(*desktop, bitmap, {100, 50, 614, 470}, bits)) state.SkipWithError("capture failed");
+        if (!CaptureScreenRect(*desktop, bitmap, {100, 50, 614, 470}, bits))
+            state.SkipWithError("capture failed");
         benchmark::DoNotOptimize(bitmap.m_pBits);
     }
 }

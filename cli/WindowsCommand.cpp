@@ -50,13 +50,14 @@ int RunWindows(const Args& args)
                             {"minimised", w.minimised},
                             {"candidate", IsGameWindowCandidate(w)}});
         // Titles are whatever programs set: bytes that are not UTF-8 become U+FFFD.
-        std::printf("%s\n", list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        std::printf("%s\n",
+                    list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
         return 0;
     }
     for (const WindowInfo& w : windows)
         std::printf("0x%08llx %c [%d, %d, %d, %d]%s%s %s \"%s\"\n", static_cast<unsigned long long>(w.id),
-                    IsGameWindowCandidate(w) ? '*' : ' ', w.rect.left, w.rect.top, w.rect.right, w.rect.bottom,
-                    w.visible ? "" : " hidden", w.minimised ? " minimised" : "", w.className.c_str(),
-                    w.title.c_str());
+                    IsGameWindowCandidate(w) ? '*' : ' ', w.rect.left, w.rect.top, w.rect.right,
+                    w.rect.bottom, w.visible ? "" : " hidden", w.minimised ? " minimised" : "",
+                    w.className.c_str(), w.title.c_str());
     return 0;
 }

@@ -58,14 +58,16 @@ bool WindowToScreen(Desktop& desktop, WindowId window, Point& point)
     return true;
 }
 
-bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom, int button,
-                       bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
+bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,
+                       int button, bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
                        std::uint32_t pauseAfterMove)
 {
     // The random choice needs a positive range; an empty rectangle has no point to click.
     if (right <= left || bottom <= top) return false;
 
-    MouseButton chosen = button == 2 ? MouseButton::Middle : button == 1 ? MouseButton::Right : MouseButton::Left;
+    MouseButton chosen = button == 2   ? MouseButton::Middle
+                         : button == 1 ? MouseButton::Right
+                                       : MouseButton::Left;
     if (chosen != MouseButton::Middle && desktop.AreButtonsSwapped())
         chosen = chosen == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
 
@@ -92,8 +94,9 @@ bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int
     return true;
 }
 
-bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom, int button,
-                       bool restoreCursor, std::uint32_t pauseBeforeRestore, std::uint32_t pauseAfterMove)
+bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,
+                       int button, bool restoreCursor, std::uint32_t pauseBeforeRestore,
+                       std::uint32_t pauseAfterMove)
 {
     return ClickInWindowRect(desktop, window, left, top, right, bottom, button, restoreCursor, false,
                              pauseBeforeRestore, pauseAfterMove);

@@ -10,14 +10,14 @@
 // the same sequence (41, 18467, 6334, ...), values 0 to 32767.
 class CrtRandom
 {
-public:
+  public:
     int Next()
     {
         m_nState = m_nState * 214013u + 2531011u;
         return static_cast<int>((m_nState >> 16) & 0x7FFF);
     }
 
-private:
+  private:
     std::uint32_t m_nState = 1;
 };
 
@@ -39,9 +39,10 @@ bool WindowToScreen(Desktop& desktop, WindowId window, Point& point);
 // Clicks `button` (0 left, 1 right, 2 middle; left and right exchanged on a swapped mouse) at a
 // random point of [left, right) x [top, bottom) in window coordinates. False, with nothing sent,
 // when the window is gone or the rectangle is empty.
-bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom, int button,
-                       bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
+bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,
+                       int button, bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
                        std::uint32_t pauseAfterMove);
 // The short form, without double click.
-bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom, int button,
-                       bool restoreCursor, std::uint32_t pauseBeforeRestore, std::uint32_t pauseAfterMove);
+bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,
+                       int button, bool restoreCursor, std::uint32_t pauseBeforeRestore,
+                       std::uint32_t pauseAfterMove);

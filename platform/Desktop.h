@@ -54,7 +54,7 @@ constexpr int kZero = 0x30;
 
 class Desktop
 {
-public:
+  public:
     virtual ~Desktop() = default;
 
     // --- Windows ---

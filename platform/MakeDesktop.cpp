@@ -40,7 +40,8 @@ std::unique_ptr<Desktop> MakeDesktop(std::string& error)
     const std::string_view choice = env ? env : "";
     if (choice.starts_with("picture:")) return MakePicture(choice.substr(8), error);
     if (!choice.empty() && choice != "x11") {
-        error = "QUORREL_DESKTOP must be x11 or picture:FILE[,title[,class]], not \"" + std::string(choice) + "\"";
+        error = "QUORREL_DESKTOP must be x11 or picture:FILE[,title[,class]], not \"" + std::string(choice) +
+                "\"";
         return nullptr;
     }
 #if WITH_X11

@@ -7,7 +7,7 @@
 
 class SleepGate
 {
-public:
+  public:
     // Waits `ms` on the steady clock; false when woken or stopped.
     bool Sleep(std::uint32_t ms);
     void Wake();
@@ -15,7 +15,7 @@ public:
     void Resume();
     bool IsStopped() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::uint64_t m_nGeneration = 0; // bumped by every Wake and Stop

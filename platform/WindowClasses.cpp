@@ -14,8 +14,8 @@ constexpr std::string_view kSkippedClasses[] = {
     "StartMenuSearchPane", "MagnifierWindow", "SymHTMLDialog", "Windows.UI.Core.CoreWindow",
     "PokkiSimpleAppClass", "OSKMainClass", "CisMainWizard", "OtakuSoftware", "Qt5QWindow",
     // X11: panels, docks, desktops, on-screen keyboards and this program itself
-    "Xfce4-panel", "Xfdesktop", "Lxpanel", "Tint2", "Plank", "Conky", "Polybar", "Plasmashell",
-    "Gnome-shell", "Onboard", "Florence", "Quorrel"};
+    "Xfce4-panel", "Xfdesktop", "Lxpanel", "Tint2", "Plank", "Conky", "Polybar", "Plasmashell", "Gnome-shell",
+    "Onboard", "Florence", "Quorrel"};
 
 constexpr std::string_view kZoomResetClasses[] = {
     // Windows
@@ -45,6 +45,6 @@ bool IsZoomResetBrowserClass(std::string_view className)
 bool IsGameWindowCandidate(const WindowInfo& window)
 {
     return window.visible && !window.minimised && !window.title.empty() &&
-           window.title.find("Microsoft Store") == std::string::npos && !IsSkippedWindowClass(window.className) &&
-           window.rect.Width() > 450 && window.rect.Height() > 400;
+           window.title.find("Microsoft Store") == std::string::npos &&
+           !IsSkippedWindowClass(window.className) && window.rect.Width() > 450 && window.rect.Height() > 400;
 }

@@ -63,7 +63,8 @@ PixelImage ToPaletted(int width, int height, const std::vector<std::uint8_t>& bg
     }
     PixelImage image = PixelImage::Paletted(width, height, 8, palette);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.SetIndex(x, y, indices[std::size_t(y) * width + x]);
+        for (int x = 0; x < width; ++x)
+            image.SetIndex(x, y, indices[std::size_t(y) * width + x]);
     return image;
 }
 

@@ -9,9 +9,12 @@ namespace {
 const char* ButtonName(MouseButton button)
 {
     switch (button) {
-    case MouseButton::Left: return "left";
-    case MouseButton::Right: return "right";
-    case MouseButton::Middle: return "middle";
+    case MouseButton::Left:
+        return "left";
+    case MouseButton::Right:
+        return "right";
+    case MouseButton::Middle:
+        return "middle";
     }
     return "?";
 }
@@ -30,7 +33,8 @@ std::string KeyLine(const char* what, int virtualKey)
 
 } // namespace
 
-bool PictureDesktop::LoadScreen(const std::string& path, const std::string& title, const std::string& className)
+bool PictureDesktop::LoadScreen(const std::string& path, const std::string& title,
+                                const std::string& className)
 {
     CExtBitmap picture;
     const bool ok = picture.LoadFromFile(path);
@@ -144,7 +148,8 @@ WindowId PictureDesktop::ForegroundWindow()
 bool PictureDesktop::BringToForeground(WindowId id)
 {
     std::lock_guard lock(m_mutex);
-    auto it = std::find_if(m_windows.begin(), m_windows.end(), [&](const WindowInfo& w) { return w.id == id; });
+    auto it =
+        std::find_if(m_windows.begin(), m_windows.end(), [&](const WindowInfo& w) { return w.id == id; });
     if (id == 0 || it == m_windows.end()) return false;
     std::rotate(m_windows.begin(), it, it + 1);
     m_windows.front().minimised = false;
@@ -287,5 +292,6 @@ void PictureDesktop::ReleaseHeld()
 {
     for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle})
         if (m_nOwnButtons & Bit(button)) ButtonUp(button);
-    while (!m_ownKeys.empty()) KeyUp(m_ownKeys.back());
+    while (!m_ownKeys.empty())
+        KeyUp(m_ownKeys.back());
 }

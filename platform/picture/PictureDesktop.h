@@ -12,7 +12,7 @@
 
 class PictureDesktop : public Desktop
 {
-public:
+  public:
     static constexpr WindowId kPictureWindow = 1;
 
     PictureDesktop() = default;
@@ -62,11 +62,11 @@ public:
     void Resume() override;
     bool IsStopped() override;
 
-protected:
+  protected:
     // Every recorded line passes here first; a test desktop may answer it (deliver a click).
     virtual void OnInput(const std::string& line) { (void)line; }
 
-private:
+  private:
     void Record(std::string line);
     void ReleaseHeld();
 

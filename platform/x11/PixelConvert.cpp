@@ -30,7 +30,8 @@ std::uint8_t Channel(std::uint32_t pixel, std::uint32_t mask)
     std::uint32_t v = (pixel & mask) >> shift;
     if (bits >= 8) return static_cast<std::uint8_t>(v >> (bits - 8));
     std::uint32_t wide = 0;
-    for (int filled = 0; filled < 8; filled += bits) wide = (wide << bits) | v;
+    for (int filled = 0; filled < 8; filled += bits)
+        wide = (wide << bits) | v;
     const int total = ((8 + bits - 1) / bits) * bits;
     return static_cast<std::uint8_t>(wide >> (total - 8));
 }

@@ -7,12 +7,12 @@
 
 struct SourceFormat
 {
-    int bitsPerPixel = 32;   // 8, 16, 24 or 32
-    bool msbFirst = false;   // byte order of a pixel
+    int bitsPerPixel = 32; // 8, 16, 24 or 32
+    bool msbFirst = false; // byte order of a pixel
     std::uint32_t redMask = 0xFF0000;
     std::uint32_t greenMask = 0x00FF00;
     std::uint32_t blueMask = 0x0000FF;
-    bool paletted = false;   // pixel values index `palette` (an 8-bit display)
+    bool paletted = false;                    // pixel values index `palette` (an 8-bit display)
     std::array<std::uint32_t, 256> palette{}; // 0x00RRGGBB by pixel value
 
     // Little-endian 32-bit pixels with 8-bit channels at their usual places: rows copy as is.

@@ -34,12 +34,14 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     connection->m_nScreen = DefaultScreen(display);
     connection->m_root = RootWindow(display, connection->m_nScreen);
 
-    char names[][28] = {"_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_WM_NAME",
-                        "UTF8_STRING", "_NET_FRAME_EXTENTS", "WM_STATE", "_NET_WM_STATE",
-                        "_NET_WM_STATE_HIDDEN", "_NET_SUPPORTING_WM_CHECK"};
+    char names[][28] = {
+        "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_WM_NAME",  "UTF8_STRING",
+        "_NET_FRAME_EXTENTS",        "WM_STATE",           "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
+        "_NET_SUPPORTING_WM_CHECK"};
     constexpr int kCount = int(sizeof names / sizeof names[0]);
     char* pointers[kCount];
-    for (int i = 0; i < kCount; ++i) pointers[i] = names[i];
+    for (int i = 0; i < kCount; ++i)
+        pointers[i] = names[i];
     Atom atoms[kCount] = {};
     XInternAtoms(display, pointers, kCount, False, atoms);
     X11Atoms& a = connection->m_atoms;

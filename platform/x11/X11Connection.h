@@ -27,7 +27,7 @@ struct X11Atoms
 
 class X11Connection
 {
-public:
+  public:
     static std::unique_ptr<X11Connection> Open(const char* displayName, std::string& error);
     ~X11Connection();
 
@@ -56,7 +56,7 @@ public:
     // Releases every button and key this connection pressed and has not released.
     void ReleaseHeld();
 
-private:
+  private:
     X11Connection() = default;
     std::optional<std::vector<unsigned long>> CardinalList(Window window, Atom property, Atom type);
     std::string Title(Window window);

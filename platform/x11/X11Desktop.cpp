@@ -21,8 +21,8 @@ X11Desktop::~X11Desktop()
 bool X11Desktop::SetCaptureMethod(CaptureMethod method)
 {
     std::lock_guard lock(m_mutex);
-    return m_pConnection->Grabber().SetMethod(method == CaptureMethod::Shm ? X11ScreenGrabber::Method::Shm
-                                                                            : X11ScreenGrabber::Method::GetImage);
+    return m_pConnection->Grabber().SetMethod(
+        method == CaptureMethod::Shm ? X11ScreenGrabber::Method::Shm : X11ScreenGrabber::Method::GetImage);
 }
 
 X11Desktop::CaptureMethod X11Desktop::GetCaptureMethod()
@@ -90,7 +90,8 @@ bool X11Desktop::Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t st
                       std::min(rect.bottom, m_screen.y)};
         const std::size_t rowBytes = std::size_t(rect.Width()) * 4;
         if (on.IsEmpty()) {
-            for (int y = 0; y < rect.Height(); ++y) std::fill_n(dest + y * stride, rowBytes, 0);
+            for (int y = 0; y < rect.Height(); ++y)
+                std::fill_n(dest + y * stride, rowBytes, 0);
             return true;
         }
         std::uint8_t* first = dest + std::ptrdiff_t(on.top - rect.top) * stride + (on.left - rect.left) * 4;

@@ -13,7 +13,7 @@ class X11Connection;
 
 class X11Desktop final : public Desktop
 {
-public:
+  public:
     // Opens `displayName` (null: $DISPLAY). Null, with a one-line reason, when that fails.
     static std::unique_ptr<X11Desktop> Open(const char* displayName, std::string& error);
     ~X11Desktop() override;
@@ -53,7 +53,7 @@ public:
     void Resume() override;
     bool IsStopped() override;
 
-private:
+  private:
     explicit X11Desktop(std::unique_ptr<X11Connection> connection);
 
     std::recursive_mutex m_mutex;

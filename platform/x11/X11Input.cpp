@@ -13,9 +13,12 @@ namespace {
 unsigned PhysicalButton(MouseButton button)
 {
     switch (button) {
-    case MouseButton::Left: return 1;
-    case MouseButton::Middle: return 2;
-    case MouseButton::Right: return 3;
+    case MouseButton::Left:
+        return 1;
+    case MouseButton::Middle:
+        return 2;
+    case MouseButton::Right:
+        return 3;
     }
     return 1;
 }
@@ -27,19 +30,32 @@ KeySym KeysymOf(int virtualKey)
     if (virtualKey >= 0x41 && virtualKey <= 0x5A) return XK_a + KeySym(virtualKey - 0x41);
     if (virtualKey >= 0x70 && virtualKey <= 0x7B) return XK_F1 + KeySym(virtualKey - 0x70);
     switch (virtualKey) {
-    case 0x08: return XK_BackSpace;
-    case 0x09: return XK_Tab;
-    case 0x0D: return XK_Return;
-    case 0x10: return XK_Shift_L;
-    case 0x11: return XK_Control_L;
-    case 0x12: return XK_Alt_L;
-    case 0x1B: return XK_Escape;
-    case 0x20: return XK_space;
-    case 0x25: return XK_Left;
-    case 0x26: return XK_Up;
-    case 0x27: return XK_Right;
-    case 0x28: return XK_Down;
-    default: return NoSymbol;
+    case 0x08:
+        return XK_BackSpace;
+    case 0x09:
+        return XK_Tab;
+    case 0x0D:
+        return XK_Return;
+    case 0x10:
+        return XK_Shift_L;
+    case 0x11:
+        return XK_Control_L;
+    case 0x12:
+        return XK_Alt_L;
+    case 0x1B:
+        return XK_Escape;
+    case 0x20:
+        return XK_space;
+    case 0x25:
+        return XK_Left;
+    case 0x26:
+        return XK_Up;
+    case 0x27:
+        return XK_Right;
+    case 0x28:
+        return XK_Down;
+    default:
+        return NoSymbol;
     }
 }
 
@@ -47,10 +63,14 @@ KeySym KeysymOf(int virtualKey)
 KeySym TwinOf(KeySym keysym)
 {
     switch (keysym) {
-    case XK_Shift_L: return XK_Shift_R;
-    case XK_Control_L: return XK_Control_R;
-    case XK_Alt_L: return XK_Alt_R;
-    default: return NoSymbol;
+    case XK_Shift_L:
+        return XK_Shift_R;
+    case XK_Control_L:
+        return XK_Control_R;
+    case XK_Alt_L:
+        return XK_Alt_R;
+    default:
+        return NoSymbol;
     }
 }
 
@@ -155,7 +175,8 @@ void X11Connection::ReleaseHeld()
     for (unsigned physical = 1; physical <= 3; ++physical)
         if (m_nHeldButtons & (1u << (physical - 1)))
             XTestFakeButtonEvent(GetDisplay(), physical, False, CurrentTime);
-    for (int keycode : m_heldKeycodes) XTestFakeKeyEvent(GetDisplay(), unsigned(keycode), False, CurrentTime);
+    for (int keycode : m_heldKeycodes)
+        XTestFakeKeyEvent(GetDisplay(), unsigned(keycode), False, CurrentTime);
     m_nHeldButtons = 0;
     m_heldKeycodes.clear();
     XSync(GetDisplay(), False);

@@ -87,20 +87,23 @@ void X11ScreenGrabber::Convert(const XImage& image, std::uint8_t* dest, std::ptr
         format.paletted = true;
         const int entries = std::min(256, 1 << std::min(8, image.depth));
         XColor colors[256];
-        for (int i = 0; i < entries; ++i) colors[i].pixel = static_cast<unsigned long>(i);
+        for (int i = 0; i < entries; ++i)
+            colors[i].pixel = static_cast<unsigned long>(i);
         XQueryColors(m_pDisplay, m_colormap, colors, entries);
         for (int i = 0; i < entries; ++i)
             format.palette[std::size_t(i)] = std::uint32_t(colors[i].red >> 8) << 16 |
-                                              std::uint32_t(colors[i].green >> 8) << 8 |
-                                              std::uint32_t(colors[i].blue >> 8);
+                                             std::uint32_t(colors[i].green >> 8) << 8 |
+                                             std::uint32_t(colors[i].blue >> 8);
     }
     if (format.bitsPerPixel != 8 && format.bitsPerPixel != 16 && format.bitsPerPixel != 24 &&
         format.bitsPerPixel != 32) {
-        for (int y = 0; y < image.height; ++y) std::fill_n(dest + y * stride, std::size_t(image.width) * 4, 0);
+        for (int y = 0; y < image.height; ++y)
+            std::fill_n(dest + y * stride, std::size_t(image.width) * 4, 0);
         return;
     }
     for (int y = 0; y < image.height; ++y)
-        ConvertRow(reinterpret_cast<const std::uint8_t*>(image.data) + std::ptrdiff_t(y) * image.bytes_per_line,
+        ConvertRow(reinterpret_cast<const std::uint8_t*>(image.data) +
+                       std::ptrdiff_t(y) * image.bytes_per_line,
                    format, dest + y * stride, image.width);
 }
 

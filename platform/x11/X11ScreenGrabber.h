@@ -9,7 +9,7 @@
 
 class X11ScreenGrabber
 {
-public:
+  public:
     enum class Method { Shm, GetImage };
 
     X11ScreenGrabber(Display* display, int screen);
@@ -24,7 +24,7 @@ public:
     // Copies the rectangle, which must lie on the screen; false on an X error.
     bool Grab(int x, int y, int width, int height, std::uint8_t* dest, std::ptrdiff_t stride);
 
-private:
+  private:
     bool GrabShm(int x, int y, int width, int height, std::uint8_t* dest, std::ptrdiff_t stride);
     bool GrabGetImage(int x, int y, int width, int height, std::uint8_t* dest, std::ptrdiff_t stride);
     void Convert(const XImage& image, std::uint8_t* dest, std::ptrdiff_t stride);

@@ -35,8 +35,8 @@ std::optional<std::vector<unsigned long>> X11Connection::CardinalList(Window win
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     XErrorTrap trap(GetDisplay());
-    const int status = XGetWindowProperty(GetDisplay(), window, property, 0, 1 << 20, False, type, &actualType,
-                                          &format, &count, &after, &data);
+    const int status = XGetWindowProperty(GetDisplay(), window, property, 0, 1 << 20, False, type,
+                                          &actualType, &format, &count, &after, &data);
     XFreePtr<unsigned char> owner(data);
     if (status != Success || trap.Failed() || actualType != type || format != 32) return std::nullopt;
     // Format-32 items arrive as longs, whatever the size of long.
@@ -64,7 +64,8 @@ std::vector<WindowId> X11Connection::StackingOrder()
         }
     }
     const std::vector<Window> children = Children(GetDisplay(), m_root);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) ids.push_back(ClientOf(*it));
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        ids.push_back(ClientOf(*it));
     return ids;
 }
 
@@ -77,10 +78,12 @@ std::string X11Connection::Title(Window window)
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         XErrorTrap trap(display);
-        const int status = XGetWindowProperty(display, window, m_atoms.netWmName, 0, 1 << 16, False,
-                                              m_atoms.utf8String, &actualType, &format, &count, &after, &data);
+        const int status =
+            XGetWindowProperty(display, window, m_atoms.netWmName, 0, 1 << 16, False, m_atoms.utf8String,
+                               &actualType, &format, &count, &after, &data);
         XFreePtr<unsigned char> owner(data);
-        if (status == Success && !trap.Failed() && actualType == m_atoms.utf8String && format == 8 && count > 0)
+        if (status == Success && !trap.Failed() && actualType == m_atoms.utf8String && format == 8 &&
+            count > 0)
             return std::string(reinterpret_cast<const char*>(data), count);
     }
     // WM_NAME may be Latin-1 (STRING) or compound text: let Xlib turn it into UTF-8.
@@ -137,7 +140,8 @@ Window X11Connection::ClientOf(Window window)
         queue.pop_front();
         if (WmState(w) >= 0) return w;
         if (depth < 4)
-            for (Window child : Children(GetDisplay(), w)) queue.emplace_back(child, depth + 1);
+            for (Window child : Children(GetDisplay(), w))
+                queue.emplace_back(child, depth + 1);
     }
     return window;
 }
@@ -158,7 +162,8 @@ bool X11Connection::Describe(WindowId id, WindowInfo& info)
 
     bool hidden = WmState(window) == kIconicState;
     if (auto states = CardinalList(window, m_atoms.netWmState, XA_ATOM))
-        hidden = hidden || std::find(states->begin(), states->end(), m_atoms.netWmStateHidden) != states->end();
+        hidden =
+            hidden || std::find(states->begin(), states->end(), m_atoms.netWmStateHidden) != states->end();
     result.minimised = hidden;
     result.visible = attributes.map_state == IsViewable || hidden;
 

@@ -7,7 +7,7 @@
 
 class XErrorTrap
 {
-public:
+  public:
     explicit XErrorTrap(Display* display);
     ~XErrorTrap();
     XErrorTrap(const XErrorTrap&) = delete;
@@ -22,7 +22,7 @@ public:
     static void Register(Display* display);
     static void Unregister(Display* display);
 
-private:
+  private:
     friend int QuorrelXErrorHandler(Display*, XErrorEvent*);
     Display* m_pDisplay;
     XErrorTrap* m_pOuter;

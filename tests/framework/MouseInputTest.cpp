@@ -12,10 +12,11 @@ TEST(MouseInput, NormalisedAbsoluteCoordinates)
     {
         int pixel, extent, expected;
     } const cases[] = {
-        {1919, 1920, 65535}, {1079, 1080, 65535}, {960, 1920, 32784}, {540, 1080, 32797},
+        {1919, 1920, 65535}, {1079, 1080, 65535}, {960, 1920, 32784},  {540, 1080, 32797},
         {0, 1920, 0},        {1, 1920, 34},       {1279, 1280, 65535}, {0, 1, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(NormalisedAbsolute(c.pixel, c.extent), c.expected) << c.pixel;
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalisedAbsolute(c.pixel, c.extent), c.expected) << c.pixel;
 }
 
 TEST(MouseInput, TheGeneratorIsTheRuntimesUnseededSequence)
@@ -27,7 +28,7 @@ TEST(MouseInput, TheGeneratorIsTheRuntimesUnseededSequence)
 
 class MouseInputTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         RestartClickRandom();
@@ -84,8 +85,8 @@ TEST_F(MouseInputTest, PrimaryButtonDownReadsThePrimaryButton)
         MouseButton held;
         bool primaryDown;
     } const cases[] = {
-        {false, MouseButton::Left, true},  {false, MouseButton::Right, false},
-        {true, MouseButton::Right, true},  {true, MouseButton::Left, false},
+        {false, MouseButton::Left, true},   {false, MouseButton::Right, false},
+        {true, MouseButton::Right, true},   {true, MouseButton::Left, false},
         {true, MouseButton::Middle, false},
     };
     for (const auto& c : cases) {
@@ -100,7 +101,8 @@ TEST_F(MouseInputTest, NothingIsSentForAGoneWindowOrAnEmptyRectangle)
 {
     EXPECT_FALSE(ClickInWindowRect(desktop, 77, 0, 0, 100, 50, 0, true, 0, 0));
     for (Rect empty : {Rect{10, 10, 10, 20}, Rect{10, 10, 20, 10}, Rect{10, 10, 5, 20}})
-        EXPECT_FALSE(ClickInWindowRect(desktop, 9, empty.left, empty.top, empty.right, empty.bottom, 0, true, 0, 0));
+        EXPECT_FALSE(
+            ClickInWindowRect(desktop, 9, empty.left, empty.top, empty.right, empty.bottom, 0, true, 0, 0));
     EXPECT_EQ(desktop.TakeLog(), "");
     // The point was drawn before the window test: the next click goes on from the third value.
     ASSERT_TRUE(ClickInWindowRect(desktop, 9, 0, 0, 100, 50, 0, false, 0, 0));

@@ -12,13 +12,14 @@ using Events = std::vector<std::string>;
 // Sets the pointer mapping for one test and always puts the user's mapping back.
 class PointerMapping
 {
-public:
+  public:
     explicit PointerMapping(bool swapped) : m_pDisplay(XOpenDisplay(nullptr))
     {
         m_nCount = XGetPointerMapping(m_pDisplay, m_original, 256);
         unsigned char map[256];
         std::copy(m_original, m_original + m_nCount, map);
-        for (int i = 0; i < m_nCount; ++i) map[i] = static_cast<unsigned char>(i + 1);
+        for (int i = 0; i < m_nCount; ++i)
+            map[i] = static_cast<unsigned char>(i + 1);
         if (swapped && m_nCount >= 3) std::swap(map[0], map[2]);
         Apply(map);
     }
@@ -28,7 +29,7 @@ public:
         XCloseDisplay(m_pDisplay);
     }
 
-private:
+  private:
     void Apply(unsigned char* map)
     {
         // The server refuses a new mapping while a button is down (MappingBusy): retry a while.
@@ -68,7 +69,8 @@ TEST_P(MouseX11, PrimaryClicksReachTheWindowAsButtonOne)
 
     // Button 1 of ClickInWindowRect is the secondary button: logical 3 either way.
     ASSERT_TRUE(ClickInWindowRect(*desktop, window.Id(), 100, 100, 140, 120, 1, false, 0, 0));
-    EXPECT_EQ(window.WaitEvents(6), (Events{"press 1", "release 1", "press 1", "release 1", "press 3", "release 3"}));
+    EXPECT_EQ(window.WaitEvents(6),
+              (Events{"press 1", "release 1", "press 1", "release 1", "press 3", "release 3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MouseX11, ::testing::Values(false, true),
@@ -80,7 +82,9 @@ TEST_F(X11Fixture, ClickInWindowRectClicksInsideAndRestoresTheCursor)
     ASSERT_TRUE(desktop->BringToForeground(window.Id()));
     WindowInfo info;
     ASSERT_TRUE(WaitUntil([&] { return desktop->GetWindowInfo(window.Id(), info) && info.visible; }));
-    ASSERT_TRUE(WaitUntil([&] { return desktop->WindowAt({info.rect.left + 60, info.rect.top + 60}) == window.Id(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        return desktop->WindowAt({info.rect.left + 60, info.rect.top + 60}) == window.Id();
+    }));
 
     desktop->MoveCursor({5, 6});
     ASSERT_TRUE(ClickInWindowRect(*desktop, window.Id(), 50, 50, 90, 80, 0, true, 0, 0));

@@ -17,7 +17,8 @@ std::string RunCli(const std::string& arguments, int& code)
     FILE* pipe = popen((std::string(QUORREL_CLI) + " " + arguments + " 2>/dev/null").c_str(), "r");
     if (!pipe) return output;
     char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
     const int status = pclose(pipe);
     code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return output;
@@ -57,7 +58,8 @@ TEST_F(X11Fixture, CliCapturesWhatTheEngineSees)
     ASSERT_TRUE(WaitUntil([&] {
         RunCli("capture --rect 200,150,260,190 " + file, code);
         CExtBitmap picture;
-        if (code != 0 || !picture.LoadFromFile(file) || picture.GetSize() != std::make_pair(60, 40)) return false;
+        if (code != 0 || !picture.LoadFromFile(file) || picture.GetSize() != std::make_pair(60, 40))
+            return false;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 60; ++x) {
                 const std::uint32_t rgb = window.PatternAt(x, y);

@@ -1,6 +1,6 @@
+#include "platform/picture/PictureDesktop.h"
 #include "platform/Desktop.h"
 #include "platform/SleepGate.h"
-#include "platform/picture/PictureDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv
 {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : m_name(name)
     {
         if (const char* old = std::getenv(name)) m_old = old, m_hadOld = true;
@@ -21,7 +21,7 @@ public:
     }
     ~ScopedEnv() { m_hadOld ? setenv(m_name, m_old.c_str(), 1) : unsetenv(m_name); }
 
-private:
+  private:
     const char* m_name;
     std::string m_old;
     bool m_hadOld = false;

@@ -15,13 +15,14 @@ COLORREF At(int x, int y)
 
 class ScreenCaptureTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         CExtBitmap screen;
         screen.Create(64, 48, 0);
         for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x) screen.SetPixel(x, y, At(x, y));
+            for (int x = 0; x < 64; ++x)
+                screen.SetPixel(x, y, At(x, y));
         desktop.SetScreen(screen);
         desktop.SetWindows({ScriptedDesktop::Window(5, "Game", "Chromium", {10, 8, 30, 20})});
     }
@@ -39,8 +40,8 @@ TEST_F(ScreenCaptureTest, ScreenRectRaisesNegativeEdgesAndKeepsTheRest)
     };
     const Case cases[] = {
         {{3, 4, 13, 10}, true, 10, 6, {3, 4}},
-        {{-5, 4, 13, 10}, true, 13, 6, {0, 4}},  // narrower, starting at column 0
-        {{3, -7, 13, 10}, true, 10, 10, {3, 0}}, // lower, starting at row 0
+        {{-5, 4, 13, 10}, true, 13, 6, {0, 4}},     // narrower, starting at column 0
+        {{3, -7, 13, 10}, true, 10, 10, {3, 0}},    // lower, starting at row 0
         {{60, 40, 70, 50}, true, 10, 10, {60, 40}}, // past the right and bottom: not shortened
         {{-9, 4, -1, 10}, false, 0, 0, {}},         // wholly left of the screen
         {{3, -9, 13, -2}, false, 0, 0, {}},         // wholly above
@@ -106,7 +107,8 @@ TEST_F(ScreenCaptureTest, LiveRectOnAnEightBitDisplayIsPaletted)
     const PixelImage piece = CaptureRect(desktop, 0, 0, 15, 3);
     ASSERT_TRUE(piece.IsPaletted());
     for (int y = 0; y <= 3; ++y)
-        for (int x = 0; x <= 15; ++x) EXPECT_EQ(piece.GetPixel(x, y), At(x, y));
+        for (int x = 0; x <= 15; ++x)
+            EXPECT_EQ(piece.GetPixel(x, y), At(x, y));
 }
 
 } // namespace

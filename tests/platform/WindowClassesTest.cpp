@@ -19,9 +19,21 @@ TEST(WindowClasses, GameWindowCandidates)
     };
     const Case cases[] = {
         {"a large browser window", [](WindowInfo&) {}, true},
-        {"451 x 401", [](WindowInfo& w) { w.rect = {0, 0, 451, 401}; }, true},
-        {"450 wide", [](WindowInfo& w) { w.rect = {0, 0, 450, 600}; }, false},
-        {"400 high", [](WindowInfo& w) { w.rect = {0, 0, 600, 400}; }, false},
+        {"451 x 401",
+         [](WindowInfo& w) {
+             w.rect = {0, 0, 451, 401};
+         },
+         true},
+        {"450 wide",
+         [](WindowInfo& w) {
+             w.rect = {0, 0, 450, 600};
+         },
+         false},
+        {"400 high",
+         [](WindowInfo& w) {
+             w.rect = {0, 0, 600, 400};
+         },
+         false},
         {"hidden", [](WindowInfo& w) { w.visible = false; }, false},
         {"minimised", [](WindowInfo& w) { w.minimised = true; }, false},
         {"untitled", [](WindowInfo& w) { w.title.clear(); }, false},

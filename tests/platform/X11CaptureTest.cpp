@@ -20,7 +20,8 @@ using Method = X11Desktop::CaptureMethod;
 
 std::uint32_t RgbAt(const std::vector<std::uint8_t>& bgrx, std::size_t index)
 {
-    return std::uint32_t(bgrx[index * 4 + 2]) << 16 | std::uint32_t(bgrx[index * 4 + 1]) << 8 | bgrx[index * 4];
+    return std::uint32_t(bgrx[index * 4 + 2]) << 16 | std::uint32_t(bgrx[index * 4 + 1]) << 8 |
+           bgrx[index * 4];
 }
 
 // Pixels of the rectangle that differ from what the window painted there.
@@ -65,7 +66,8 @@ TEST_F(X11Fixture, CaptureAtTheScreenEdges)
     for (Method method : {Method::Shm, Method::GetImage}) {
         ASSERT_TRUE(desktop->SetCaptureMethod(method));
         // Past the right and bottom edges: full size, black beyond the screen.
-        EXPECT_EQ(Mismatches(*desktop, last, bottomRight, {screen.x - 10, screen.y - 5, screen.x + 20, screen.y + 9}),
+        EXPECT_EQ(Mismatches(*desktop, last, bottomRight,
+                             {screen.x - 10, screen.y - 5, screen.x + 20, screen.y + 9}),
                   0);
         // A rectangle reaching past the left and top edges is captured from the screen's origin.
         CExtBitmap bitmap;
@@ -116,7 +118,8 @@ long OwnXResources()
             XResType* resources = nullptr;
             // This older call answers True on success, unlike XResQueryClientIds.
             if (XResQueryClientResources(display, values[i].spec.client, &types, &resources)) {
-                for (int t = 0; t < types; ++t) count += long(resources[t].count);
+                for (int t = 0; t < types; ++t)
+                    count += long(resources[t].count);
                 XFree(resources);
             }
         }
@@ -130,7 +133,8 @@ long OwnXResources()
 
 long OpenFds()
 {
-    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
 }
 
 TEST_F(X11Fixture, TenThousandCapturesLeakNothing)
@@ -140,7 +144,8 @@ TEST_F(X11Fixture, TenThousandCapturesLeakNothing)
     CExtBitmap bitmap;
     int bits = 0;
     // Warm up: the segment is made once, at the largest size.
-    for (const Rect& rect : sizes) ASSERT_TRUE(desktop->Capture(rect, pixels.data(), rect.Width() * 4));
+    for (const Rect& rect : sizes)
+        ASSERT_TRUE(desktop->Capture(rect, pixels.data(), rect.Width() * 4));
     const int shmBefore = OwnShmSegments();
     const long resourcesBefore = OwnXResources();
     ASSERT_GT(resourcesBefore, 0); // at least the segment: the count works
@@ -173,7 +178,8 @@ TEST_F(X11Fixture, TwoThreadsShareTheBackend)
     std::thread worker([&] {
         CExtBitmap bitmap;
         int bits = 0;
-        for (int i = 0; i < 300; ++i) failures += !CaptureScreenRect(*desktop, bitmap, {300, 200, 400, 280}, bits);
+        for (int i = 0; i < 300; ++i)
+            failures += !CaptureScreenRect(*desktop, bitmap, {300, 200, 400, 280}, bits);
     });
     for (int i = 0; i < 100; ++i) {
         desktop->ListWindows();

@@ -11,8 +11,8 @@ using Events = std::vector<std::string>;
 TEST_F(X11Fixture, CursorMovesLandExactly)
 {
     const Point screen = desktop->ScreenSize();
-    for (Point p : {Point{0, 0}, Point{1, 1}, Point{screen.x - 1, screen.y - 1}, Point{640, 512}, Point{117, 429},
-                    Point{screen.x - 1, 0}}) {
+    for (Point p : {Point{0, 0}, Point{1, 1}, Point{screen.x - 1, screen.y - 1}, Point{640, 512},
+                    Point{117, 429}, Point{screen.x - 1, 0}}) {
         desktop->MoveCursor(p);
         EXPECT_EQ(desktop->CursorPos(), p) << p.x << "," << p.y;
     }
@@ -56,7 +56,8 @@ TEST_F(X11Fixture, StopReleasesWhatTheProgramHolds)
     EXPECT_FALSE(desktop->Sleep(60'000));
     // A manager may hold a click a moment (click to focus), so only each device's order is fixed.
     Events events = window.WaitEvents(4);
-    std::stable_partition(events.begin(), events.end(), [](const std::string& e) { return e.starts_with("key"); });
+    std::stable_partition(events.begin(), events.end(),
+                          [](const std::string& e) { return e.starts_with("key"); });
     EXPECT_EQ(events, (Events{"key press Control_L", "key release Control_L", "press 1", "release 1"}));
     desktop->Resume();
     EXPECT_TRUE(desktop->Sleep(1));

@@ -8,7 +8,7 @@ namespace {
 
 class X11Windows : public X11Fixture
 {
-protected:
+  protected:
     // Our windows' ids in the listed order (topmost first).
     std::vector<WindowId> Order(std::initializer_list<const TestWindow*> windows)
     {
@@ -30,11 +30,17 @@ TEST_F(X11Windows, StackingOrderFollowsRaiseAndLower)
     TestWindow a("Stack A", "QuorrelTest", {100, 100, 400, 300});
     TestWindow b("Stack B", "QuorrelTest", {150, 150, 450, 350});
     TestWindow c("Stack C", "QuorrelTest", {200, 200, 500, 400});
-    EXPECT_TRUE(WaitUntil([&] { return Order({&a, &b, &c}) == std::vector<WindowId>{c.Id(), b.Id(), a.Id()}; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return Order({&a, &b, &c}) == std::vector<WindowId>{c.Id(), b.Id(), a.Id()};
+    }));
     a.Raise();
-    EXPECT_TRUE(WaitUntil([&] { return Order({&a, &b, &c}) == std::vector<WindowId>{a.Id(), c.Id(), b.Id()}; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return Order({&a, &b, &c}) == std::vector<WindowId>{a.Id(), c.Id(), b.Id()};
+    }));
     c.Lower();
-    EXPECT_TRUE(WaitUntil([&] { return Order({&a, &b, &c}) == std::vector<WindowId>{a.Id(), b.Id(), c.Id()}; }));
+    EXPECT_TRUE(WaitUntil([&] {
+        return Order({&a, &b, &c}) == std::vector<WindowId>{a.Id(), b.Id(), c.Id()};
+    }));
     // The window at a point is the topmost one there.
     EXPECT_EQ(desktop->WindowAt(a.ClientOrigin()), a.Id());
     const Point shared{210, 210};
@@ -54,8 +60,10 @@ TEST_F(X11Windows, DescribesTitleClassAndOuterRectangle)
     EXPECT_TRUE(WaitUntil([&] {
         origin = w.ClientOrigin();
         return desktop->GetWindowInfo(w.Id(), info) && info.visible && info.rect.left <= origin.x &&
-               info.rect.top <= origin.y && info.rect.right >= origin.x + 520 && info.rect.bottom >= origin.y + 430;
-    })) << info.rect.left << "," << info.rect.top << "," << info.rect.right << "," << info.rect.bottom;
+               info.rect.top <= origin.y && info.rect.right >= origin.x + 520 &&
+               info.rect.bottom >= origin.y + 430;
+    })) << info.rect.left
+        << "," << info.rect.top << "," << info.rect.right << "," << info.rect.bottom;
     EXPECT_EQ(info.title, title);
     EXPECT_EQ(info.className, "Glimmerhob-Test");
     EXPECT_FALSE(info.minimised);
@@ -64,9 +72,11 @@ TEST_F(X11Windows, DescribesTitleClassAndOuterRectangle)
     else
         EXPECT_EQ(info.rect, (Rect{origin.x, origin.y, origin.x + 520, origin.y + 430}));
 
-    w.SetLatin1Name("Gr\xFC\xDF" "e aus M\xFCnchen");
-    EXPECT_TRUE(WaitUntil([&] { return desktop->GetWindowInfo(w.Id(), info) && info.title == "Grüße aus München"; }))
-        << info.title;
+    w.SetLatin1Name("Gr\xFC\xDF"
+                    "e aus M\xFCnchen");
+    EXPECT_TRUE(WaitUntil([&] {
+        return desktop->GetWindowInfo(w.Id(), info) && info.title == "Grüße aus München";
+    })) << info.title;
 }
 
 TEST_F(X11Windows, MinimisingUnmappingAndClosingAreSeen)

@@ -10,7 +10,7 @@
 
 class ScriptedDesktop : public PictureDesktop
 {
-public:
+  public:
     std::function<void(const std::string& line)> onInput;
 
     static WindowInfo Window(WindowId id, std::string title, std::string className, Rect rect)
@@ -18,7 +18,7 @@ public:
         return {id, std::move(title), std::move(className), rect, true, false};
     }
 
-protected:
+  protected:
     void OnInput(const std::string& line) override
     {
         if (onInput) onInput(line);

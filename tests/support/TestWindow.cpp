@@ -46,8 +46,8 @@ TestWindow::TestWindow(const std::string& title, const std::string& className, R
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
     const auto width = unsigned(clientRect.Width()), height = unsigned(clientRect.Height());
-    const Window window = XCreateSimpleWindow(display, root, clientRect.left, clientRect.top, width, height, 0,
-                                              BlackPixel(display, screen), WhitePixel(display, screen));
+    const Window window = XCreateSimpleWindow(display, root, clientRect.left, clientRect.top, width, height,
+                                              0, BlackPixel(display, screen), WhitePixel(display, screen));
     m_window = window;
     if (unmanaged) {
         XSetWindowAttributes attributes{};
@@ -61,7 +61,8 @@ TestWindow::TestWindow(const std::string& title, const std::string& className, R
                                  height, 32, 0);
     image->data = static_cast<char*>(std::calloc(std::size_t(image->bytes_per_line) * height, 1));
     for (int y = 0; y < int(height); ++y)
-        for (int x = 0; x < int(width); ++x) XPutPixel(image, x, y, m_pattern(x, y));
+        for (int x = 0; x < int(width); ++x)
+            XPutPixel(image, x, y, m_pattern(x, y));
     const Pixmap pixmap = XCreatePixmap(display, window, width, height, depth);
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
     XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, width, height);
@@ -78,7 +79,8 @@ TestWindow::TestWindow(const std::string& title, const std::string& className, R
     hints.height = int(height);
     std::string instance = "quorrel-test";
     XClassHint classHint{instance.data(), const_cast<char*>(className.c_str())};
-    Xutf8SetWMProperties(display, window, title.c_str(), title.c_str(), nullptr, 0, &hints, nullptr, &classHint);
+    Xutf8SetWMProperties(display, window, title.c_str(), title.c_str(), nullptr, 0, &hints, nullptr,
+                         &classHint);
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
@@ -167,8 +169,12 @@ void TestWindow::Pump()
         XEvent event{};
         XNextEvent(display, &event);
         switch (event.type) {
-        case ButtonPress: m_events.push_back("press " + std::to_string(event.xbutton.button)); break;
-        case ButtonRelease: m_events.push_back("release " + std::to_string(event.xbutton.button)); break;
+        case ButtonPress:
+            m_events.push_back("press " + std::to_string(event.xbutton.button));
+            break;
+        case ButtonRelease:
+            m_events.push_back("release " + std::to_string(event.xbutton.button));
+            break;
         case KeyPress:
         case KeyRelease: {
             const KeySym keysym = XLookupKeysym(&event.xkey, 0);
@@ -177,7 +183,8 @@ void TestWindow::Pump()
                                (name ? name : "?"));
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 }

@@ -17,7 +17,7 @@ std::uint32_t TestPattern(int x, int y);
 
 class TestWindow
 {
-public:
+  public:
     // An unmanaged window (override-redirect) sits exactly at `clientRect` with no frame, above
     // the managed ones, and is left out of the manager's lists.
     TestWindow(const std::string& title, const std::string& className, Rect clientRect,
@@ -45,7 +45,7 @@ public:
     std::vector<std::string> WaitEvents(std::size_t count,
                                         std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
-private:
+  private:
     void WaitMapped(bool mapped);
     void Pump();
 
@@ -57,4 +57,5 @@ private:
 };
 
 // Polls `condition` until it holds or `timeout` passes; the window manager answers in its own time.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(3));

@@ -11,7 +11,7 @@
 
 class X11Fixture : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         const char* display = std::getenv("DISPLAY");
