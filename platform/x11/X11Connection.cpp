@@ -22,7 +22,9 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     connection->m_pDisplay.reset(XOpenDisplay(name));
     Display* display = connection->m_pDisplay.get();
     if (!display) {
-        error = std::string("cannot open X display \"") + name + "\"";
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        error = std::string("cannot open X display \"") + name + "\"" +
+                (wayland && *wayland ? " (a Wayland session without XWayland access?)" : "");
         return nullptr;
     }
     int event = 0, errorBase = 0, major = 0, minor = 0;

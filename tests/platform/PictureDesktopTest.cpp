@@ -1,4 +1,5 @@
 #include "platform/picture/PictureDesktop.h"
+#include "QuorrelConfig.h"
 #include "platform/Desktop.h"
 #include "platform/SleepGate.h"
 
@@ -77,9 +78,15 @@ TEST(MakeDesktop, OneLineReasons)
     } cases[] = {
         {"picture:/nonexistent/screen.png", nullptr, nullptr, "cannot read the picture"},
         {"windows", nullptr, nullptr, "QUORREL_DESKTOP must be"},
+#if WITH_X11
         {nullptr, nullptr, nullptr, "DISPLAY is not set"},
         {nullptr, nullptr, "wayland-0", "Wayland session without XWayland"},
         {nullptr, "", "wayland-0", "Wayland session without XWayland"},
+        {nullptr, ":9876", "wayland-0", "without XWayland access"},
+        {"x11", ":9876", nullptr, "cannot open X display \":9876\""},
+#else
+        {"x11", nullptr, nullptr, "this build has no X11 desktop"},
+#endif
     };
     for (const auto& c : cases) {
         ScopedEnv desktopEnv("QUORREL_DESKTOP", c.desktop);
