@@ -1,5 +1,8 @@
 #include "sim/render/ScreenPaint.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace sim::paint {
 namespace {
 
@@ -15,6 +18,20 @@ bool InsideRound(const Rect& r, int radius, int x, int y)
     const int ex = 2 * dx - 1;
     const int ey = 2 * dy - 1;
     return ex * ex + ey * ey <= 4 * radius * radius;
+}
+
+// Pixels [left, right) of row y, clipped to the image; written straight into the pixel copy.
+void FillRow(CExtBitmap& image, int left, int right, int y, COLORREF color)
+{
+    if (y < 0 || y >= image.m_nHeight) return;
+    left = left < 0 ? 0 : left;
+    right = right > image.m_nWidth ? image.m_nWidth : right;
+    std::uint8_t* p = image.m_pBits + ((std::size_t(image.m_nHeight) - 1 - y) * image.m_nWidth + left) * 4;
+    for (int x = left; x < right; ++x, p += 4) {
+        p[0] = std::uint8_t(color >> 16);
+        p[1] = std::uint8_t(color >> 8);
+        p[2] = std::uint8_t(color);
+    }
 }
 
 } // namespace
@@ -33,34 +50,33 @@ COLORREF Mix(COLORREF a, COLORREF b, int num, int den)
 
 void FillRect(CExtBitmap& image, const Rect& rect, COLORREF color)
 {
-    for (int y = rect.top; y < rect.Bottom(); ++y)
-        for (int x = rect.left; x < rect.Right(); ++x) image.SetPixel(x, y, color);
+    for (int y = rect.top; y < rect.Bottom(); ++y) FillRow(image, rect.left, rect.Right(), y, color);
 }
 
 void FillGradient(CExtBitmap& image, const Rect& rect, COLORREF top, COLORREF bottom)
 {
     const int span = rect.height > 1 ? rect.height - 1 : 1;
-    for (int y = rect.top; y < rect.Bottom(); ++y) {
-        const COLORREF c = Mix(top, bottom, y - rect.top, span);
-        for (int x = rect.left; x < rect.Right(); ++x) image.SetPixel(x, y, c);
-    }
+    for (int y = rect.top; y < rect.Bottom(); ++y)
+        FillRow(image, rect.left, rect.Right(), y, Mix(top, bottom, y - rect.top, span));
 }
 
 void FillRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF top, COLORREF bottom)
 {
     const int span = rect.height > 1 ? rect.height - 1 : 1;
     for (int y = rect.top; y < rect.Bottom(); ++y) {
-        const COLORREF c = Mix(top, bottom, y - rect.top, span);
-        for (int x = rect.left; x < rect.Right(); ++x)
-            if (InsideRound(rect, radius, x, y)) image.SetPixel(x, y, c);
+        // Rows are symmetric: the corner cuts as many pixels on the right as on the left.
+        int inset = 0;
+        while (inset < rect.width && !InsideRound(rect, radius, rect.left + inset, y)) ++inset;
+        FillRow(image, rect.left + inset, rect.Right() - inset, y, Mix(top, bottom, y - rect.top, span));
     }
 }
 
-void BlendRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF color, int alpha)
+void BlendRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF color, int alpha, const Rect& skip)
 {
     for (int y = rect.top; y < rect.Bottom(); ++y)
         for (int x = rect.left; x < rect.Right(); ++x)
-            if (InsideRound(rect, radius, x, y)) image.SetPixel(x, y, Mix(image.GetPixel(x, y), color, alpha, 256));
+            if (!skip.Contains(x, y) && InsideRound(rect, radius, x, y))
+                image.SetPixel(x, y, Mix(image.GetPixel(x, y), color, alpha, 256));
 }
 
 void FillDisc(CExtBitmap& image, int cx, int cy, int radius, COLORREF color)
@@ -82,9 +98,11 @@ void BlendDisc(CExtBitmap& image, int cx, int cy, int radius, COLORREF color, in
 
 void DrawPanel(CExtBitmap& image, const Rect& rect, int radius, COLORREF rim, COLORREF top, COLORREF bottom)
 {
+    // The shadow shows only around the card: skip what the card's straight middle covers.
+    const Rect inner{rect.left + radius, rect.top + radius, rect.width - 2 * radius, rect.height - 2 * radius};
     for (int i = 4; i >= 1; --i)
         BlendRoundRect(image, {rect.left - i + 3, rect.top - i + 5, rect.width + 2 * i, rect.height + 2 * i},
-                       radius + i, Rgb(20, 30, 60), 14);
+                       radius + i, Rgb(20, 30, 60), 14, inner);
     FillRoundRect(image, rect, radius, rim, rim);
     FillRoundRect(image, {rect.left + 2, rect.top + 2, rect.width - 4, rect.height - 4}, radius - 2, top, bottom);
 }

@@ -29,8 +29,10 @@ void FillRect(CExtBitmap& image, const Rect& rect, COLORREF color);
 void FillGradient(CExtBitmap& image, const Rect& rect, COLORREF top, COLORREF bottom);
 // A rectangle with round corners of `radius`, filled with a vertical gradient.
 void FillRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF top, COLORREF bottom);
-// Blends `color` over the rounded rectangle with weight alpha / 256 (soft shadows, glows).
-void BlendRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF color, int alpha);
+// Blends `color` over the rounded rectangle with weight alpha / 256 (soft shadows, glows),
+// leaving out the pixels of `skip`.
+void BlendRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF color, int alpha,
+                    const Rect& skip = {});
 // A disc centred on pixel (cx, cy) with the given radius.
 void FillDisc(CExtBitmap& image, int cx, int cy, int radius, COLORREF color);
 void BlendDisc(CExtBitmap& image, int cx, int cy, int radius, COLORREF color, int alpha);

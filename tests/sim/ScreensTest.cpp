@@ -135,7 +135,7 @@ int ReadNumber(const CExtBitmap& image, int x, int y, const std::vector<CExtBitm
                 cx += 4;
                 break;
             }
-    return text.empty() ? 0 : std::stoi(text);
+    return text.empty() ? 0 : int(std::stoll(text.substr(0, 9)));
 }
 
 std::vector<CExtBitmap> DigitTemplates()
