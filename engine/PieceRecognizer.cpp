@@ -3,12 +3,23 @@
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <map>
+#include <utility>
 
 namespace {
 
 constexpr COLORREF kTransparent = 0x00FFFFFF;
+
+std::int64_t SquaredDistance(COLORREF a, COLORREF b)
+{
+    const int dr = int(a & 0xFF) - int(b & 0xFF), dg = int(a >> 8 & 0xFF) - int(b >> 8 & 0xFF),
+              db = int(a >> 16 & 0xFF) - int(b >> 16 & 0xFF);
+    return dr * dr + dg * dg + db * db;
+}
 
 // One shape-and-colour test: two templates at offsets from the place's test point.
 struct ShapeTest
@@ -105,7 +116,7 @@ PieceRecognizer::PieceRecognizer(const TemplateSource& source)
     }
     auto load = [&source](std::initializer_list<int> ids) {
         Templates templates;
-        for (const int id : ids) templates.push_back(source(id));
+        for (const int id : ids) templates.emplace_back(source(id));
         return templates;
     };
     m_bmpEyes = load(kEyes);
@@ -118,11 +129,58 @@ PieceRecognizer::PieceRecognizer(const TemplateSource& source)
     m_bmpBusy = source(res::IDB_BUSY_MARKER);
 }
 
-bool PieceRecognizer::AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y, double tolerance)
+PieceRecognizer::Template::Template(CExtBitmap picture) : bmp(std::move(picture))
 {
-    return std::any_of(templates.begin(), templates.end(), [&](const CExtBitmap& t) {
-        return t.MatchAt(image, x, y, kTransparent, tolerance);
-    });
+    // The key is the opaque pixel farthest in colour from the template's commonest colour
+    // (usually the background around a stalk tip or an eye).
+    std::map<COLORREF, int> counts;
+    for (int y = 0; y < bmp.m_nHeight; ++y)
+        for (int x = 0; x < bmp.m_nWidth; ++x)
+            if (bmp.GetPixel(x, y) != kTransparent) ++counts[bmp.GetPixel(x, y)];
+    if (counts.empty()) return;
+    const COLORREF common =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    std::int64_t farthest = -1;
+    for (int y = 0; y < bmp.m_nHeight; ++y)
+        for (int x = 0; x < bmp.m_nWidth; ++x) {
+            const COLORREF c = bmp.GetPixel(x, y);
+            if (c == kTransparent) continue;
+            const std::int64_t d = SquaredDistance(c, common);
+            if (d > farthest) {
+                farthest = d;
+                keyX = x;
+                keyY = y;
+                key = c;
+                hasKey = true;
+            }
+        }
+}
+
+bool PieceRecognizer::Template::MatchAt(const CExtBitmap& image, int x, int y, const Tolerance& tolerance) const
+{
+    // The distance rule of CExtBitmap::MatchAt on one pixel: where it fails, so does the match.
+    if (hasKey && SquaredDistance(image.GetPixel(x + keyX, y + keyY), key) > tolerance.squared) return false;
+    return bmp.MatchAt(image, x, y, kTransparent, tolerance.value);
+}
+
+PieceRecognizer::Tolerance::Tolerance(double tolerance) : value(tolerance)
+{
+    // The largest squared distance whose square root is within the tolerance.
+    constexpr std::int64_t kMax = 3 * 255 * 255;
+    if (!(tolerance >= 0)) {
+        squared = tolerance < 0 ? -1 : kMax; // NaN: no distance is "greater"
+        return;
+    }
+    squared = std::min<std::int64_t>(kMax, std::int64_t(tolerance * tolerance));
+    while (squared > 0 && std::sqrt(double(squared)) > tolerance) --squared;
+    while (squared < kMax && std::sqrt(double(squared + 1)) <= tolerance) ++squared;
+}
+
+bool PieceRecognizer::AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y,
+                            const Tolerance& tolerance)
+{
+    return std::any_of(templates.begin(), templates.end(),
+                       [&](const Template& t) { return t.MatchAt(image, x, y, tolerance); });
 }
 
 bool PieceRecognizer::ReadShapeAndColor(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
@@ -140,8 +198,9 @@ bool PieceRecognizer::ReadShapeAndColor(int x, int y, const CExtBitmap& image, C
     return false;
 }
 
-bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
+bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card, double toleranceValue) const
 {
+    const Tolerance tolerance(toleranceValue);
     card.m_nEyes = 0;
     const int limit = card.m_nShape == 3 ? 37 : card.m_nShape == 1 ? 48 : 64;
     int referenceRow = 0;
@@ -155,8 +214,8 @@ bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card
             skip = false;
         }
         for (int dx = -5; dx <= 18; ++dx) {
-            for (const CExtBitmap& eye : m_bmpEyes) {
-                if (!eye.MatchAt(image, x + dx, y + dy, kTransparent, tolerance)) continue;
+            for (const Template& eye : m_bmpEyes) {
+                if (!eye.MatchAt(image, x + dx, y + dy, tolerance)) continue;
                 ++card.m_nEyes;
                 dx += 13;
                 skip = true;
@@ -179,8 +238,9 @@ bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card
     return card.m_nEyes > 0;
 }
 
-bool PieceRecognizer::ReadStalks(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
+bool PieceRecognizer::ReadStalks(int x, int y, const CExtBitmap& image, Card& card, double toleranceValue) const
 {
+    const Tolerance tolerance(toleranceValue);
     const bool drop = card.m_nShape == 1;
     const Templates& three = drop ? m_bmpThreeStalksDrop : m_bmpThreeStalks;
     for (int row = y - 2; row <= y + 15; ++row)

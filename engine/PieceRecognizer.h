@@ -5,6 +5,7 @@
 #include "engine/CExtBitmap.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -31,9 +32,29 @@ public:
     static std::vector<int> TemplateIds();
 
 private:
-    using Templates = std::vector<CExtBitmap>;
+    // A tolerance with the squared distance limit that decides exactly as it does.
+    struct Tolerance
+    {
+        explicit Tolerance(double tolerance);
+        double value;
+        std::int64_t squared;
+    };
 
-    static bool AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y, double tolerance);
+    // A template with its most telling pixel: the searches test that pixel first, and a
+    // position where it fails cannot match, so most positions cost one pixel.
+    struct Template
+    {
+        explicit Template(CExtBitmap picture);
+        bool MatchAt(const CExtBitmap& image, int x, int y, const Tolerance& tolerance) const;
+
+        CExtBitmap bmp;
+        int keyX = 0, keyY = 0;
+        COLORREF key = 0;
+        bool hasKey = false;
+    };
+    using Templates = std::vector<Template>;
+
+    static bool AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y, const Tolerance& tolerance);
     bool IsSlotEmpty(int slot, const CExtBitmap& image) const;
     bool IsBusy(const CExtBitmap& image) const;
 
