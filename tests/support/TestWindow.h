@@ -43,7 +43,7 @@ class TestWindow
     // Events seen so far ("press 1", "release 1", "key press Control_L", "key release 0"),
     // waiting up to `timeout` until there are at least `count`.
     std::vector<std::string> WaitEvents(std::size_t count,
-                                        std::chrono::milliseconds timeout = std::chrono::seconds(3));
+                                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
   private:
     void WaitMapped(bool mapped);
@@ -58,4 +58,4 @@ class TestWindow
 
 // Polls `condition` until it holds or `timeout` passes; the window manager answers in its own time.
 bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(3));
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
