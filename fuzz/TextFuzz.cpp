@@ -7,6 +7,7 @@
 // are both common.
 #include "screen/WindowCapture.h"
 #include "textrecog/ImageOps.h"
+#include "textrecog/RegionOps.h"
 #include "textrecog/TextRecog.h"
 
 #include <algorithm>
@@ -88,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(FindTemplate(image, needle, centre));
     const int fx = centre.x - nw / 2, fy = centre.y - nh / 2;
     Check(fy < ny || (fy == ny && fx <= nx));
+
+    // A region searched in place answers as its cut does.
+    ImagePoint inPlace, inCut;
+    const bool foundInPlace = FindTemplateInRegion(capture, needle, left, top, right, bottom, inPlace);
+    const bool foundInCut = FindTemplate(CaptureRect(capture, left, top, right, bottom), needle, inCut);
+    Check(foundInPlace == foundInCut &&
+          (!foundInPlace || (inPlace.x == inCut.x + left && inPlace.y == inCut.y + top)));
     MatchTolerance = 0;
     return 0;
 }
