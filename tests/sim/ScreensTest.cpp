@@ -298,16 +298,22 @@ TEST(Screens, EveryDigitContextReadsBack)
 
 TEST(Screens, FinalResultReadsBackFromThePage)
 {
-    for (const sim::PageLayout& layout : {sim::PageLayout{}, sim::PageLayout{900, 640, 310, 90}})
-        for (int number : {0, 7, 25, 100, 4096, 99999}) {
-            const WindowCapture window = Render(OnScreen({.kind = ScreenKind::Final, .number = number}), layout).window;
-            const ImagePoint a = AnchorOf(layout);
+    // Every digit at every place of a five-digit result, and the short ones.
+    const int numbers[] = {0, 7, 25, 100, 4096, 99999, 12345, 67890, 31415, 80642, 57913};
+    for (const sim::PageLayout& layout : {sim::PageLayout{}, sim::PageLayout{900, 640, 310, 90}}) {
+        CExtBitmap page = sim::RenderWindow(OnScreen({.kind = ScreenKind::Final, .number = 25}), layout);
+        const ImagePoint a = AnchorOf(layout);
+        for (int number : numbers) {
+            sim::DrawResult(page, layout, number);
+            WindowCapture window;
+            window.Set(ToPixelImage(page));
             TextRecog recog;
             recog.SetSource(window, kBuiltInGlyphSet);
             const std::string text =
                 recog.ReadText(a.x - 176, a.y - 146, a.x - 107, a.y - 126, 0xFFFFFF, 0x000000, 25, 1, true);
             EXPECT_EQ(TextRecog::ToNumber(text), number) << "read \"" << text << "\"";
         }
+    }
 }
 
 TEST(Screens, ZoomBubbleCornerHoldsOnlyThePageBackground)
