@@ -57,6 +57,8 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     a.netWmStateHidden = atoms[7];
     a.supportingWmCheck = atoms[8];
 
+    // Resizes of the screen arrive as events, so captures clip without asking each time.
+    XSelectInput(display, connection->m_root, StructureNotifyMask);
     connection->m_pGrabber = std::make_unique<X11ScreenGrabber>(display, connection->m_nScreen);
     return connection;
 }
@@ -80,6 +82,18 @@ Point X11Connection::ScreenSize()
     // Asked each time: the screen may have been resized (RandR) since the connection opened.
     if (!XGetGeometry(GetDisplay(), m_root, &root, &x, &y, &width, &height, &border, &depth)) return {};
     return {int(width), int(height)};
+}
+
+bool X11Connection::ProcessEvents()
+{
+    bool resized = false;
+    while (XPending(GetDisplay())) {
+        XEvent event;
+        XNextEvent(GetDisplay(), &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == m_root) resized = true;
+        if (event.type == MappingNotify) XRefreshKeyboardMapping(&event.xmapping); // keycodes moved
+    }
+    return resized;
 }
 
 int X11Connection::Depth() const

@@ -34,6 +34,8 @@ class X11Connection
     Display* GetDisplay() const { return m_pDisplay.get(); }
     X11ScreenGrabber& Grabber() { return *m_pGrabber; }
     Point ScreenSize();
+    // Handles the events received so far (no round trip); true when the screen was resized.
+    bool ProcessEvents();
     int Depth() const;
 
     // --- windows ---

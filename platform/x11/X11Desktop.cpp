@@ -83,7 +83,7 @@ bool X11Desktop::Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t st
 {
     if (rect.IsEmpty() || !dest) return false;
     std::lock_guard lock(m_mutex);
-    if (m_screen.x <= 0) m_screen = m_pConnection->ScreenSize();
+    if (m_screen.x <= 0 || m_pConnection->ProcessEvents()) m_screen = m_pConnection->ScreenSize();
     for (int attempt = 0; attempt < 2; ++attempt) {
         // X refuses a copy reaching past the screen, so copy the part on it and paint the rest black.
         const Rect on{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, m_screen.x),

@@ -78,6 +78,7 @@ KeySym TwinOf(KeySym keysym)
 
 int X11Connection::Keycode(int virtualKey)
 {
+    ProcessEvents();
     const KeySym keysym = KeysymOf(virtualKey);
     return keysym == NoSymbol ? 0 : XKeysymToKeycode(GetDisplay(), keysym);
 }
