@@ -26,7 +26,7 @@ constexpr COLORREF kLampOff = Rgb(226, 230, 240);
 constexpr COLORREF kBusy = Rgb(250, 140, 30);
 
 // A piece on its tile, drawn once per kind: the board shows the same few pictures many times.
-constexpr int kSpriteLeft = -1, kSpriteTop = -2, kSpriteWidth = 52, kSpriteHeight = 64;
+constexpr int kSpriteLeft = -3, kSpriteTop = -6, kSpriteWidth = 56, kSpriteHeight = 72;
 
 const CExtBitmap& PieceSprite(const Piece& piece)
 {
@@ -43,9 +43,14 @@ const CExtBitmap& PieceSprite(const Piece& piece)
     return *sprite;
 }
 
+// Only the pixels the piece changed are copied, so the tile's round corners stay as drawn.
 void DrawPieceOnTile(CExtBitmap& area, int x, int y, const Piece& piece)
 {
-    CopyRect(PieceSprite(piece), 0, 0, area, x + kSpriteLeft, y + kSpriteTop, kSpriteWidth, kSpriteHeight);
+    const CExtBitmap& sprite = PieceSprite(piece);
+    for (int py = 0; py < kSpriteHeight; ++py)
+        for (int px = 0; px < kSpriteWidth; ++px)
+            if (const COLORREF c = sprite.GetPixel(px, py); c != kTile)
+                area.SetPixel(x + kSpriteLeft + px, y + kSpriteTop + py, c);
 }
 
 // The light square a piece stands on: grid tiles and filled slots alike.
@@ -114,10 +119,10 @@ void DrawStatusBox(CExtBitmap& area)
 // An hourglass glowing on the lamp; hard-edged, so its template matches it exactly.
 void DrawBusyMarker(CExtBitmap& area)
 {
-    const int bx = kBusyMarker.first, by = kBusyMarker.second;
+    constexpr int bx = kBusyMarker.first, by = kBusyMarker.second;
     FillShapeHard(
         area, {bx - 2, by - 3, bx + 8, by + 9},
-        [bx, by](double px, double py) {
+        [](double px, double py) {
             const double u = px - (bx + 2.5), v = py - (by + 2.5);
             return std::abs(v) <= 4.5 && std::abs(u) <= std::abs(v) * 0.75 + 0.6;
         },

@@ -13,6 +13,7 @@ constexpr COLORREF kEyeColor = Rgb(30, 24, 44);
 constexpr COLORREF kGlint = Rgb(255, 255, 255);
 constexpr COLORREF kWhite = Rgb(255, 255, 255);
 constexpr COLORREF kBlush = Rgb(255, 140, 170);
+constexpr COLORREF kShadow = Rgb(70, 80, 120);
 constexpr double kCentre = 21.5; // the body's axis, relative to the place's origin
 
 struct Point
@@ -166,6 +167,12 @@ void DrawPiece(CExtBitmap& area, int x, int y, const Piece& piece)
     auto inside = [x, y, shape](double px, double py) { return InBody(shape, px - x, py - y); };
     const Box box{x, y + int(layout.top) - 1, x + 51, y + 62};
 
+    // A soft shadow on the ground under the body.
+    const double ground = shape == 1 ? 60.0 : shape == 2 ? 57.5 : 58.5;
+    FillShape(
+        area, {x + 3, y + int(ground) - 3, x + 41, y + int(ground) + 4},
+        [&](double px, double py) { return InEllipse(px - x, py - y, kCentre, ground + 0.5, 17, 2.6); },
+        [&area](int px, int py) { return Mix(area.GetPixel(px, py), kShadow, 1, 7); });
     DrawStalks(area, x, y, piece, layout, false);
     // A gentle top-to-bottom shade gives the body its roundness.
     const COLORREF light = Scale(body, 106), dark = Scale(body, 94);
