@@ -54,6 +54,8 @@ inline constexpr paint::Rect kPlayAgainFace{kAnchorX - 5, kAnchorY - 12, 130, 24
 inline constexpr paint::Rect kPlayAgainStrip{kAnchorX - 3, kAnchorY - 11, 7, 23};
 inline constexpr paint::Rect kPlayAgainStripHover{kAnchorX - 4, kAnchorY - 11, 8, 23};
 inline constexpr paint::Rect kPlayAgainPicture{kAnchorX + 17, kAnchorY - 12, 94, 24};
+// Where a click starts the next game: the face right of the strip and the orange edge below.
+inline constexpr paint::Rect kPlayAgainHit{kAnchorX + 11, kAnchorY - 6, 113, 28};
 inline constexpr paint::Rect kGameEndContinue{96, 295, 110, 26}; // holds game point (170, 357)
 } // namespace layout
 

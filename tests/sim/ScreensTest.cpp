@@ -224,6 +224,28 @@ TEST(Screens, EachScreenPassesItsOwnTestAndNoOther)
         }
 }
 
+TEST(Screens, EngineClicksLandOnTheButtons)
+{
+    // The engine's click points and rectangles (game coordinates) against the buttons drawn.
+    using namespace sim::layout;
+    struct Click
+    {
+        sim::paint::Rect button;
+        int left, top, right, bottom; // inclusive; a point when left == right
+    };
+    const Click clicks[] = {
+        {DialogButton(0), 280, 368, 280, 368}, {DialogButton(1), 298, 301, 298, 301},
+        {DialogButton(2), 298, 287, 298, 287}, {DialogButton(3), 221, 292, 221, 292},
+        {DialogButton(4), 221, 292, 221, 292}, {kGameEndContinue, 170, 357, 170, 357},
+        {kOkButton, 121, 168, 161, 194},       {kPlayAgainHit, 128, 423, 240, 450},
+    };
+    for (const Click& c : clicks) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+        EXPECT_TRUE(c.button.Contains(c.left - 20, c.top - 50));
+        EXPECT_TRUE(c.button.Contains(c.right - 20, c.bottom - 50));
+    }
+}
+
 TEST(Screens, AnchorIsFoundAtItsPointAndNowhereElse)
 {
     // Every region the anchor search walks through: the four quarters, the two centre strips,
