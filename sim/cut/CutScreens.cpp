@@ -42,8 +42,10 @@ void CutPanelIcons(const CutSink& sink)
     constexpr std::array<int, 3> stalks = {res::IDB_ICON_STALK_RED, res::IDB_ICON_STALK_BLUE,
                                            res::IDB_ICON_STALK_YELLOW};
     for (int shape = 1; shape <= 3; ++shape)
-        for (int color = 1; color <= 3; ++color) sink(bodies[shape - 1][color - 1], DrawBodyIcon(shape, color));
-    for (int color = 1; color <= 3; ++color) sink(stalks[color - 1], DrawStalkIcon(color));
+        for (int color = 1; color <= 3; ++color)
+            sink(bodies[shape - 1][color - 1], DrawBodyIcon(shape, color));
+    for (int color = 1; color <= 3; ++color)
+        sink(stalks[color - 1], DrawStalkIcon(color));
     sink(res::IDB_ICON_EYE, DrawEyeIcon());
     sink(res::IDB_HINT_ARROW, DrawHintArrow());
     sink(res::IDB_PANEL_SKIN, DrawPanelSkin());

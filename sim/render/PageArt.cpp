@@ -17,7 +17,10 @@ constexpr int kLargeDigits = 0; // the 13-row glyph size
 
 } // namespace
 
-Rect ResultBox(const PageLayout& layout) { return {layout.originX - 59, layout.originY + 283, 70, 21}; }
+Rect ResultBox(const PageLayout& layout)
+{
+    return {layout.originX - 59, layout.originY + 283, 70, 21};
+}
 
 void DrawResult(CExtBitmap& page, const PageLayout& layout, int number)
 {
@@ -41,8 +44,12 @@ void DrawPage(CExtBitmap& page, const PageLayout& layout, const ScreenScene& scr
     paint::FillGradient(page, {0, 0, layout.width, layout.height}, Rgb(236, 240, 247), Rgb(218, 226, 240));
 
     // Page header, kept to the left: the browser's zoom bubble covers the top-right corner.
-    font::DrawText(page, 24, 14, "GLIMMERHOB", {.color = Rgb(112, 76, 170), .scaleX = 3, .scaleY = 3,
-                                                .shadow = true, .shadowColor = Rgb(200, 190, 230)});
+    font::DrawText(page, 24, 14, "GLIMMERHOB",
+                   {.color = Rgb(112, 76, 170),
+                    .scaleX = 3,
+                    .scaleY = 3,
+                    .shadow = true,
+                    .shadowColor = Rgb(200, 190, 230)});
     font::DrawText(page, 26, 42, "MATCH THREE, WIN TOKENS", {.color = Rgb(120, 120, 150)});
 
     // The game's frame: a rounded border around the 514 x 420 game area.
@@ -54,9 +61,10 @@ void DrawPage(CExtBitmap& page, const PageLayout& layout, const ScreenScene& scr
 
     if (screen.kind == ScreenKind::Final) {
         const Rect box = ResultBox(layout);
-        paint::FillRoundRect(page, {box.left - 2, box.top - 14, box.width + 3, box.height + 16}, 4, Rgb(64, 64, 74),
-                             Rgb(40, 40, 48));
-        font::DrawText(page, box.left + 2, box.top - 11, "TOKENS", {.color = Rgb(200, 200, 214), .bold = true});
+        paint::FillRoundRect(page, {box.left - 2, box.top - 14, box.width + 3, box.height + 16}, 4,
+                             Rgb(64, 64, 74), Rgb(40, 40, 48));
+        font::DrawText(page, box.left + 2, box.top - 11, "TOKENS",
+                       {.color = Rgb(200, 200, 214), .bold = true});
         DrawResult(page, layout, screen.number);
     }
 }

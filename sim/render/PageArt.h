@@ -9,7 +9,7 @@ namespace sim {
 
 struct PageLayout
 {
-    int width = 1024;  // the page (window client) size
+    int width = 1024; // the page (window client) size
     int height = 768;
     int originX = 200; // the game's origin in page coordinates; the game area starts at origin + (20, 50)
     int originY = 40;

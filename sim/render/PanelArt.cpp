@@ -16,18 +16,26 @@ constexpr COLORREF kEye = Rgb(34, 26, 44);
 COLORREF BodyColor(int color)
 {
     switch (color) {
-    case 1: return Rgb(226, 72, 72);
-    case 2: return Rgb(64, 124, 226);
-    case 3: return Rgb(244, 196, 48);
-    default: return 0;
+    case 1:
+        return Rgb(226, 72, 72);
+    case 2:
+        return Rgb(64, 124, 226);
+    case 3:
+        return Rgb(244, 196, 48);
+    default:
+        return 0;
     }
 }
 
-bool InDisc(int x, int y, int cx, int cy, int r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r + r; }
+bool InDisc(int x, int y, int cx, int cy, int r)
+{
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r + r;
+}
 
 // Fills the pixels `inside` accepts: outline where a 4-neighbour lies outside, a soft light
 // spot up and left, the body colour elsewhere.
-CExtBitmap Paint(int width, int height, COLORREF color, const std::function<bool(int, int)>& inside, int lx, int ly)
+CExtBitmap Paint(int width, int height, COLORREF color, const std::function<bool(int, int)>& inside, int lx,
+                 int ly)
 {
     CExtBitmap icon;
     icon.Create(width, height, kKey);
@@ -36,7 +44,8 @@ CExtBitmap Paint(int width, int height, COLORREF color, const std::function<bool
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (!inside(x, y)) continue;
-            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            const bool edge =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             COLORREF c = paint::Mix(color, paint::Mix(color, 0, 1, 4), y, height);
             if (InDisc(x, y, lx, ly, 2)) c = light;
             icon.SetPixel(x, y, edge ? outline : c);
@@ -52,27 +61,37 @@ CExtBitmap DrawBodyIcon(int shape, int color)
     if (c == 0) return {};
     switch (shape) {
     case 1: // a drop: round below, pointed on top
-        return Paint(20, 25, c, [](int x, int y) {
-            if (x < 0 || y < 0 || x >= 20 || y >= 25) return false;
-            if (InDisc(x, y, 10, 15, 9)) return true;
-            return y < 15 && 2 * (x > 10 ? x - 10 : 10 - x) * 15 <= 18 * y - 10;
-        }, 7, 13);
+        return Paint(
+            20, 25, c,
+            [](int x, int y) {
+                if (x < 0 || y < 0 || x >= 20 || y >= 25) return false;
+                if (InDisc(x, y, 10, 15, 9)) return true;
+                return y < 15 && 2 * (x > 10 ? x - 10 : 10 - x) * 15 <= 18 * y - 10;
+            },
+            7, 13);
     case 2: // round, with a little tail curling down to the right
-        return Paint(20, 25, c, [](int x, int y) {
-            if (x < 0 || y < 0 || x >= 20 || y >= 25) return false;
-            if (InDisc(x, y, 9, 11, 9)) return true;
-            return y >= 18 && y <= 23 && x >= y - 5 && x <= y - 2;
-        }, 6, 7);
+        return Paint(
+            20, 25, c,
+            [](int x, int y) {
+                if (x < 0 || y < 0 || x >= 20 || y >= 25) return false;
+                if (InDisc(x, y, 9, 11, 9)) return true;
+                return y >= 18 && y <= 23 && x >= y - 5 && x <= y - 2;
+            },
+            6, 7);
     case 3: // round shoulders and two feet with an arch between them
-        return Paint(18, 24, c, [](int x, int y) {
-            if (x < 1 || y < 2 || x >= 17 || y >= 24) return false;
-            if (y < 8 && x < 7 && !InDisc(x, y, 7, 8, 6)) return false;
-            if (y < 8 && x > 10 && !InDisc(x, y, 10, 8, 6)) return false;
-            const int dx2 = 2 * x - 17;
-            const int dy2 = 2 * (24 - y);
-            return dx2 * dx2 + dy2 * dy2 > 64;
-        }, 6, 7);
-    default: return {};
+        return Paint(
+            18, 24, c,
+            [](int x, int y) {
+                if (x < 1 || y < 2 || x >= 17 || y >= 24) return false;
+                if (y < 8 && x < 7 && !InDisc(x, y, 7, 8, 6)) return false;
+                if (y < 8 && x > 10 && !InDisc(x, y, 10, 8, 6)) return false;
+                const int dx2 = 2 * x - 17;
+                const int dy2 = 2 * (24 - y);
+                return dx2 * dx2 + dy2 * dy2 > 64;
+            },
+            6, 7);
+    default:
+        return {};
     }
 }
 
@@ -89,8 +108,9 @@ CExtBitmap DrawStalkIcon(int color)
 {
     const COLORREF c = BodyColor(color);
     if (c == 0) return {};
-    return Paint(5, 5, c, [](int x, int y) { return x >= 0 && y >= 0 && x < 5 && y < 5 && InDisc(x, y, 2, 2, 2); },
-                 1, 1);
+    return Paint(
+        5, 5, c, [](int x, int y) { return x >= 0 && y >= 0 && x < 5 && y < 5 && InDisc(x, y, 2, 2, 2); }, 1,
+        1);
 }
 
 CExtBitmap DrawHintArrow()
@@ -123,8 +143,12 @@ CExtBitmap DrawPanelSkin()
     // The statistics strip, dark text on a light ground.
     paint::FillRoundRect(skin, {5, 185, 217, 46}, 7, Rgb(150, 124, 196), Rgb(150, 124, 196));
     paint::FillRoundRect(skin, {7, 187, 213, 42}, 5, Rgb(250, 246, 236), Rgb(236, 228, 212));
-    font::DrawTextCentred(skin, 113, 300, "QUORREL", {.color = Rgb(150, 128, 210), .scaleX = 2, .scaleY = 2,
-                                                      .shadow = true, .shadowColor = Rgb(30, 20, 56)});
+    font::DrawTextCentred(skin, 113, 300, "QUORREL",
+                          {.color = Rgb(150, 128, 210),
+                           .scaleX = 2,
+                           .scaleY = 2,
+                           .shadow = true,
+                           .shadowColor = Rgb(30, 20, 56)});
     return skin;
 }
 

@@ -9,9 +9,9 @@ namespace sim {
 // shape 1 drop (20 x 25), 2 round with a tail (20 x 25), 3 notched (18 x 24); colour 1 red,
 // 2 blue, 3 yellow. Empty for any other value.
 CExtBitmap DrawBodyIcon(int shape, int color);
-CExtBitmap DrawEyeIcon();              // 3 x 2
-CExtBitmap DrawStalkIcon(int color);   // 5 x 5
-CExtBitmap DrawHintArrow();            // 23 x 23, a blue triangle pointing down at the piece
+CExtBitmap DrawEyeIcon();            // 3 x 2
+CExtBitmap DrawStalkIcon(int color); // 5 x 5
+CExtBitmap DrawHintArrow();          // 23 x 23, a blue triangle pointing down at the piece
 // 227 x 328, the panel's background: the display area for the pieces or a screen picture,
 // and a light strip below it for the statistics lines.
 CExtBitmap DrawPanelSkin();

@@ -13,9 +13,9 @@ struct Style
     COLORREF color = 0;
     int scaleX = 1;
     int scaleY = 1;
-    bool bold = false;         // every stroke one pixel wider
-    int spacing = 1;           // blank font pixels between letters
-    bool shadow = false;       // a copy one pixel down-right in `shadowColor` under the text
+    bool bold = false;   // every stroke one pixel wider
+    int spacing = 1;     // blank font pixels between letters
+    bool shadow = false; // a copy one pixel down-right in `shadowColor` under the text
     COLORREF shadowColor = 0;
 };
 

@@ -40,7 +40,8 @@ void DrawBackdrop(CExtBitmap& area)
 {
     paint::FillGradient(area, {0, 0, kWidth, kHeight}, Rgb(104, 176, 232), Rgb(182, 224, 246));
     const int spots[][3] = {{40, 60, 26}, {470, 48, 18}, {430, 330, 34}, {24, 300, 14}, {300, 400, 22}};
-    for (const auto& s : spots) paint::BlendDisc(area, s[0], s[1], s[2], Rgb(240, 250, 255), 40);
+    for (const auto& s : spots)
+        paint::BlendDisc(area, s[0], s[1], s[2], Rgb(240, 250, 255), 40);
 }
 
 void DrawCoin(CExtBitmap& area, int cx, int cy, int r)
@@ -54,7 +55,8 @@ void DrawCoin(CExtBitmap& area, int cx, int cy, int r)
 void DrawGameEnd(CExtBitmap& area, const ScreenScene& screen)
 {
     DrawBackdrop(area);
-    paint::DrawPanel(area, {64, 92, 386, 244}, 14, Rgb(232, 214, 190), Rgb(254, 249, 238), Rgb(243, 232, 214));
+    paint::DrawPanel(area, {64, 92, 386, 244}, 14, Rgb(232, 214, 190), Rgb(254, 249, 238),
+                     Rgb(243, 232, 214));
     DrawCoin(area, 215, 142, 14);
     DrawCoin(area, 257, 132, 18);
     DrawCoin(area, 299, 142, 14);
@@ -76,14 +78,16 @@ void DrawGameEnd(CExtBitmap& area, const ScreenScene& screen)
     paint::FillRoundRect(area, go, 7, Rgb(34, 120, 50), Rgb(34, 120, 50));
     paint::FillRoundRect(area, {go.left + 1, go.top + 1, go.width - 2, go.height - 3}, 6, Rgb(110, 214, 110),
                          Rgb(52, 164, 70));
-    font::DrawTextCentred(area, go.left + go.width / 2, go.top + 9, "CONTINUE", Shadowed(Rgb(250, 255, 240), Rgb(30, 100, 40), 1));
+    font::DrawTextCentred(area, go.left + go.width / 2, go.top + 9, "CONTINUE",
+                          Shadowed(Rgb(250, 255, 240), Rgb(30, 100, 40), 1));
     DrawFrameBadge(area);
 }
 
 void DrawPlayAgain(CExtBitmap& area, bool hover)
 {
     const Rect& face = layout::kPlayAgainFace;
-    paint::BlendRoundRect(area, {face.left + 2, face.top + 4, face.width, face.height + 10}, 5, Rgb(10, 20, 40), 70);
+    paint::BlendRoundRect(area, {face.left + 2, face.top + 4, face.width, face.height + 10}, 5,
+                          Rgb(10, 20, 40), 70);
     paint::FillRoundRect(area, {face.left, face.top + 6, face.width, face.height + 6}, 5, kOrange, kOrange);
     paint::FillRoundRect(area, face, 5, kCharcoal, kCharcoal);
 
@@ -107,7 +111,8 @@ void DrawPlayAgain(CExtBitmap& area, bool hover)
 void DrawFinal(CExtBitmap& area, const ScreenScene& screen)
 {
     DrawBackdrop(area);
-    paint::DrawPanel(area, {140, 36, 330, 290}, 14, Rgb(204, 196, 236), Rgb(250, 248, 255), Rgb(232, 228, 248));
+    paint::DrawPanel(area, {140, 36, 330, 290}, 14, Rgb(204, 196, 236), Rgb(250, 248, 255),
+                     Rgb(232, 228, 248));
     font::DrawTextCentred(area, 305, 58, "THANKS FOR PLAYING!", Shadowed(kInk, Rgb(210, 204, 236), 2));
     DrawCoin(area, 255, 132, 20);
     DrawCoin(area, 305, 122, 26);
@@ -119,7 +124,8 @@ void DrawFinal(CExtBitmap& area, const ScreenScene& screen)
     // An arrow toward the page's result box, left of the game.
     const int ay = 243;
     paint::FillRect(area, {16, ay - 3, 40, 7}, Rgb(250, 196, 52));
-    for (int i = 0; i < 10; ++i) paint::FillRect(area, {6 + i, ay - i, 1, 2 * i + 1}, Rgb(250, 196, 52));
+    for (int i = 0; i < 10; ++i)
+        paint::FillRect(area, {6 + i, ay - i, 1, 2 * i + 1}, Rgb(250, 196, 52));
     font::DrawText(area, 8, ay + 10, "TOKENS", Text(Rgb(40, 70, 120), 1, true));
     DrawPlayAgain(area, screen.variant == 1);
 }
@@ -137,7 +143,8 @@ void DrawTransition(CExtBitmap& area)
     font::DrawTextCentred(area, 257, 144, "DEALING THE NEXT ROUND", Text(Rgb(30, 60, 100), 1, true));
 
     // A tip card while the pieces are dealt.
-    paint::DrawPanel(area, {137, 196, 240, 84}, 10, Rgb(188, 212, 236), Rgb(250, 252, 255), Rgb(232, 240, 250));
+    paint::DrawPanel(area, {137, 196, 240, 84}, 10, Rgb(188, 212, 236), Rgb(250, 252, 255),
+                     Rgb(232, 240, 250));
     font::DrawTextCentred(area, 257, 210, "TIP", Shadowed(Rgb(64, 132, 210), Rgb(200, 220, 240), 2));
     font::DrawTextCentred(area, 257, 236, "IN A TRIPLE, EACH FEATURE IS", Text(Rgb(60, 70, 100)));
     font::DrawTextCentred(area, 257, 250, "ALL THE SAME OR ALL DIFFERENT.", Text(Rgb(60, 70, 100)));
@@ -170,7 +177,8 @@ void DrawDialog(CExtBitmap& area, int place)
     const int top = button.top - 118;
     const Rect panel{left, top, 300, button.Bottom() + 12 - top};
     paint::DrawPanel(area, panel, 12, Rgb(176, 110, 96), Rgb(255, 249, 236), Rgb(246, 232, 210));
-    font::DrawTextCentred(area, left + 150, top + 16, "DAILY BONUS", Shadowed(kRibbon, Rgb(236, 200, 180), 2));
+    font::DrawTextCentred(area, left + 150, top + 16, "DAILY BONUS",
+                          Shadowed(kRibbon, Rgb(236, 200, 180), 2));
     font::DrawTextCentred(area, left + 150, top + 48, "YOU EARNED 50 BONUS TOKENS.", Text(Rgb(90, 50, 40)));
     font::DrawTextCentred(area, left + 150, top + 62, "COME BACK TOMORROW FOR MORE!", Text(Rgb(90, 50, 40)));
     DrawCoin(area, left + 150, top + 92, 9);
@@ -215,12 +223,23 @@ void DrawScreen(CExtBitmap& area, const ScreenScene& screen)
     if (screen.kind != ScreenKind::Playing && area.GetSize() != std::pair{kWidth, kHeight})
         area.Create(kWidth, kHeight, 0);
     switch (screen.kind) {
-    case ScreenKind::Playing: return;
-    case ScreenKind::GameEnd: DrawGameEnd(area, screen); return;
-    case ScreenKind::Final: DrawFinal(area, screen); return;
-    case ScreenKind::Transition: DrawTransition(area); return;
-    case ScreenKind::Message: DrawMessage(area); return;
-    case ScreenKind::Dialog: DrawDialog(area, screen.dialogButton); return;
+    case ScreenKind::Playing:
+        return;
+    case ScreenKind::GameEnd:
+        DrawGameEnd(area, screen);
+        return;
+    case ScreenKind::Final:
+        DrawFinal(area, screen);
+        return;
+    case ScreenKind::Transition:
+        DrawTransition(area);
+        return;
+    case ScreenKind::Message:
+        DrawMessage(area);
+        return;
+    case ScreenKind::Dialog:
+        DrawDialog(area, screen.dialogButton);
+        return;
     }
 }
 

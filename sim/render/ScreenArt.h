@@ -6,8 +6,7 @@
 
 namespace sim {
 
-enum class ScreenKind
-{
+enum class ScreenKind {
     Playing,    // the playing board (drawn by BoardArt)
     GameEnd,    // game-end screen with the tokens won written in it
     Final,      // final screen with the Play Again button; its result is written on the page
@@ -39,7 +38,7 @@ inline constexpr int kNumberY = 189;
 inline constexpr paint::Rect kGameEndText{115, 196, 20, 3};
 inline constexpr paint::Rect kGameEndText2{115, 194, 16, 2};
 inline constexpr paint::Rect kTransitionBar{217, 124, 12, 3};
-inline constexpr paint::Rect kOkButton{101, 118, 41, 27};   // the message's OK button
+inline constexpr paint::Rect kOkButton{101, 118, 41, 27};    // the message's OK button
 inline constexpr paint::Rect kOkLettering{109, 124, 17, 13}; // a piece of its "OK"
 // The dialog button's text piece at each place, and the button around it.
 inline constexpr int kDialogTextX[kDialogPlaces] = {268, 268, 268, 201, 201};
@@ -48,7 +47,10 @@ inline constexpr paint::Rect DialogButton(int place)
 {
     return {kDialogTextX[place] - 36, kDialogTextY[place] - 6, 94, 24};
 }
-inline constexpr paint::Rect DialogText(int place) { return {kDialogTextX[place], kDialogTextY[place], 10, 3}; }
+inline constexpr paint::Rect DialogText(int place)
+{
+    return {kDialogTextX[place], kDialogTextY[place], 10, 3};
+}
 // Play Again: the button's face; its left strip is centred on the anchor.
 inline constexpr paint::Rect kPlayAgainFace{kAnchorX - 5, kAnchorY - 12, 130, 24};
 inline constexpr paint::Rect kPlayAgainStrip{kAnchorX - 3, kAnchorY - 11, 7, 23};

@@ -34,7 +34,10 @@ int GlyphWidth(int digit, DigitStyle style)
 }
 
 // Cell advance: the digit scan jumps five columns after a hit, so no digit may be narrower.
-int Advance(DigitStyle style) { return style == DigitStyle::Light ? 5 : 7; }
+int Advance(DigitStyle style)
+{
+    return style == DigitStyle::Light ? 5 : 7;
+}
 
 bool IsStroke(int digit, DigitStyle style, int col, int row)
 {

@@ -9,8 +9,7 @@
 
 namespace sim {
 
-enum class DigitStyle
-{
+enum class DigitStyle {
     Light, // pale gold on the dark-red ribbon; templates keep a one-pixel halo, the rest pure red
     Dark,  // bold ink on white; templates are the whole cell
 };

@@ -6,14 +6,21 @@
 namespace sim::paint {
 namespace {
 
-int Channel(COLORREF c, int shift) { return int(c >> shift & 0xFF); }
+int Channel(COLORREF c, int shift)
+{
+    return int(c >> shift & 0xFF);
+}
 
 // True when pixel (x, y) lies inside the rounded rectangle; corners are tested at pixel centres.
 bool InsideRound(const Rect& r, int radius, int x, int y)
 {
     if (!r.Contains(x, y)) return false;
-    const int dx = x < r.left + radius ? r.left + radius - x : x >= r.Right() - radius ? x - (r.Right() - radius - 1) : 0;
-    const int dy = y < r.top + radius ? r.top + radius - y : y >= r.Bottom() - radius ? y - (r.Bottom() - radius - 1) : 0;
+    const int dx = x < r.left + radius       ? r.left + radius - x
+                   : x >= r.Right() - radius ? x - (r.Right() - radius - 1)
+                                             : 0;
+    const int dy = y < r.top + radius         ? r.top + radius - y
+                   : y >= r.Bottom() - radius ? y - (r.Bottom() - radius - 1)
+                                              : 0;
     if (dx == 0 || dy == 0) return true;
     const int ex = 2 * dx - 1;
     const int ey = 2 * dy - 1;
@@ -50,7 +57,8 @@ COLORREF Mix(COLORREF a, COLORREF b, int num, int den)
 
 void FillRect(CExtBitmap& image, const Rect& rect, COLORREF color)
 {
-    for (int y = rect.top; y < rect.Bottom(); ++y) FillRow(image, rect.left, rect.Right(), y, color);
+    for (int y = rect.top; y < rect.Bottom(); ++y)
+        FillRow(image, rect.left, rect.Right(), y, color);
 }
 
 void FillGradient(CExtBitmap& image, const Rect& rect, COLORREF top, COLORREF bottom)
@@ -66,12 +74,14 @@ void FillRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF top
     for (int y = rect.top; y < rect.Bottom(); ++y) {
         // Rows are symmetric: the corner cuts as many pixels on the right as on the left.
         int inset = 0;
-        while (inset < rect.width && !InsideRound(rect, radius, rect.left + inset, y)) ++inset;
+        while (inset < rect.width && !InsideRound(rect, radius, rect.left + inset, y))
+            ++inset;
         FillRow(image, rect.left + inset, rect.Right() - inset, y, Mix(top, bottom, y - rect.top, span));
     }
 }
 
-void BlendRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF color, int alpha, const Rect& skip)
+void BlendRoundRect(CExtBitmap& image, const Rect& rect, int radius, COLORREF color, int alpha,
+                    const Rect& skip)
 {
     for (int y = rect.top; y < rect.Bottom(); ++y)
         for (int x = rect.left; x < rect.Right(); ++x)
@@ -99,18 +109,21 @@ void BlendDisc(CExtBitmap& image, int cx, int cy, int radius, COLORREF color, in
 void DrawPanel(CExtBitmap& image, const Rect& rect, int radius, COLORREF rim, COLORREF top, COLORREF bottom)
 {
     // The shadow shows only around the card: skip what the card's straight middle covers.
-    const Rect inner{rect.left + radius, rect.top + radius, rect.width - 2 * radius, rect.height - 2 * radius};
+    const Rect inner{rect.left + radius, rect.top + radius, rect.width - 2 * radius,
+                     rect.height - 2 * radius};
     for (int i = 4; i >= 1; --i)
         BlendRoundRect(image, {rect.left - i + 3, rect.top - i + 5, rect.width + 2 * i, rect.height + 2 * i},
                        radius + i, Rgb(20, 30, 60), 14, inner);
     FillRoundRect(image, rect, radius, rim, rim);
-    FillRoundRect(image, {rect.left + 2, rect.top + 2, rect.width - 4, rect.height - 4}, radius - 2, top, bottom);
+    FillRoundRect(image, {rect.left + 2, rect.top + 2, rect.width - 4, rect.height - 4}, radius - 2, top,
+                  bottom);
 }
 
 void Blit(CExtBitmap& target, const CExtBitmap& source, int x, int y)
 {
     for (int sy = 0; sy < source.m_nHeight; ++sy)
-        for (int sx = 0; sx < source.m_nWidth; ++sx) target.SetPixel(x + sx, y + sy, source.GetPixel(sx, sy));
+        for (int sx = 0; sx < source.m_nWidth; ++sx)
+            target.SetPixel(x + sx, y + sy, source.GetPixel(sx, sy));
 }
 
 CExtBitmap Crop(const CExtBitmap& source, const Rect& rect)

@@ -78,7 +78,10 @@ Rendered Render(const sim::Scene& scene, const sim::PageLayout& layout = {}, int
     return r;
 }
 
-ImagePoint AnchorOf(const sim::PageLayout& layout) { return {layout.originX + 117, layout.originY + 429}; }
+ImagePoint AnchorOf(const sim::PageLayout& layout)
+{
+    return {layout.originX + 117, layout.originY + 429};
+}
 
 // The checks that confirm an orange-and-yellow strip found at `p` is the Play Again button.
 bool ConfirmStrip(const WindowCapture& w, ImagePoint p)
@@ -130,7 +133,8 @@ int ReadNumber(const CExtBitmap& image, int x, int y, const std::vector<CExtBitm
     std::string text;
     for (int cx = x; cx <= x + 49; ++cx)
         for (int d = 0; d < 10; ++d)
-            if (digits[d].MatchAt(image, cx, y, kPureRed, 75) || digits[10 + d].MatchAt(image, cx, y, kPureRed, 75)) {
+            if (digits[d].MatchAt(image, cx, y, kPureRed, 75) ||
+                digits[10 + d].MatchAt(image, cx, y, kPureRed, 75)) {
                 text += char('0' + d);
                 cx += 4;
                 break;
@@ -141,8 +145,10 @@ int ReadNumber(const CExtBitmap& image, int x, int y, const std::vector<CExtBitm
 std::vector<CExtBitmap> DigitTemplates()
 {
     std::vector<CExtBitmap> digits;
-    for (int d = 0; d < 10; ++d) digits.push_back(Template(res::IDB_DIGIT_0 + d));
-    for (int d = 0; d < 10; ++d) digits.push_back(Template(res::IDB_SCREEN_DIGIT_0 + d));
+    for (int d = 0; d < 10; ++d)
+        digits.push_back(Template(res::IDB_DIGIT_0 + d));
+    for (int d = 0; d < 10; ++d)
+        digits.push_back(Template(res::IDB_SCREEN_DIGIT_0 + d));
     return digits;
 }
 
@@ -166,18 +172,21 @@ Findings Examine(const sim::Scene& scene, int noise)
     const WindowCapture& window = rendered.window;
     const ImagePoint a = AnchorOf(layout);
     Findings f;
-    f.gameEnd = Template(res::IDB_GAME_END_TEXT).MatchAt(area, 115, 196, kWhite, 75) || Template(res::IDB_GAME_END_TEXT2).MatchAt(area, 115, 194, kWhite, 75);
+    f.gameEnd = Template(res::IDB_GAME_END_TEXT).MatchAt(area, 115, 196, kWhite, 75) ||
+                Template(res::IDB_GAME_END_TEXT2).MatchAt(area, 115, 194, kWhite, 75);
     f.playAgain = FindPlayAgainButton(window, a);
     f.transition = Template(res::IDB_TRANSITION_BAR).MatchAt(area, 217, 124, kWhite, 28);
     f.okMessage = FindOkButton(window, a);
     const CExtBitmap button = Template(res::IDB_DIALOG_BUTTON_TEXT);
     for (int place = 0; place < sim::kDialogPlaces; ++place)
-        if (button.MatchAt(area, sim::layout::kDialogTextX[place], sim::layout::kDialogTextY[place], kWhite, 75)) {
+        if (button.MatchAt(area, sim::layout::kDialogTextX[place], sim::layout::kDialogTextY[place], kWhite,
+                           75)) {
             if (f.firstDialog < 0) f.firstDialog = place;
             ++f.dialogPlaces;
         }
     // The playing board's blue detail (its two variants).
-    f.playing = Template(5143).MatchAt(area, 461, 104, kWhite, 28) || Template(7018).MatchAt(area, 461, 104, kWhite, 28);
+    f.playing = Template(5143).MatchAt(area, 461, 104, kWhite, 28) ||
+                Template(7018).MatchAt(area, 461, 104, kWhite, 28);
     return f;
 }
 
@@ -293,8 +302,8 @@ TEST(Screens, GameEndNumberReadsBackInBothStyles)
     const std::vector<CExtBitmap> digits = DigitTemplates();
     for (int variant : {0, 1})
         for (int number : {0, 7, 25, 100, 99999}) {
-            const CExtBitmap area =
-                sim::RenderGameArea(OnScreen({.kind = ScreenKind::GameEnd, .number = number, .variant = variant}));
+            const CExtBitmap area = sim::RenderGameArea(
+                OnScreen({.kind = ScreenKind::GameEnd, .number = number, .variant = variant}));
             EXPECT_EQ(ReadNumber(area, 350, 189, digits), number) << "variant " << variant;
         }
 }
@@ -307,12 +316,15 @@ TEST(Screens, EveryDigitContextReadsBack)
     for (int variant : {0, 1}) {
         CExtBitmap area = sim::RenderGameArea(OnScreen({.kind = ScreenKind::GameEnd, .variant = variant}));
         std::vector<int> numbers;
-        for (int n = 0; n < 2000; ++n) numbers.push_back(n);
-        for (int n : {10000, 11111, 40404, 88888, 90817, 99999}) numbers.push_back(n);
+        for (int n = 0; n < 2000; ++n)
+            numbers.push_back(n);
+        for (int n : {10000, 11111, 40404, 88888, 90817, 99999})
+            numbers.push_back(n);
         int wrong = 0;
         for (int n : numbers) {
             sim::DrawGameEndNumber(area, n, variant);
-            if (ReadNumber(area, 350, 189, digits) != n && ++wrong <= 5) ADD_FAILURE() << n << " variant " << variant;
+            if (ReadNumber(area, 350, 189, digits) != n && ++wrong <= 5)
+                ADD_FAILURE() << n << " variant " << variant;
         }
         EXPECT_EQ(wrong, 0);
     }
@@ -341,7 +353,8 @@ TEST(Screens, FinalResultReadsBackFromThePage)
 TEST(Screens, ZoomBubbleCornerHoldsOnlyThePageBackground)
 {
     const sim::PageLayout layout;
-    const WindowCapture window = Render(OnScreen({.kind = ScreenKind::Final, .number = 99999}), layout).window;
+    const WindowCapture window =
+        Render(OnScreen({.kind = ScreenKind::Final, .number = 99999}), layout).window;
     const PixelImage& page = window.Image();
     // The background is one colour per row; anything else drawn there would break that.
     for (int y = 0; y < 70; ++y)
@@ -358,7 +371,8 @@ TEST(Screens, CommittedArtIsWhatTheCutterMakes)
         const CExtBitmap committed = Template(id);
         ASSERT_EQ(committed.GetSize(), cut.GetSize());
         for (int y = 0; y < cut.m_nHeight; ++y)
-            for (int x = 0; x < cut.m_nWidth; ++x) ASSERT_EQ(committed.GetPixel(x, y), cut.GetPixel(x, y)) << x << "," << y;
+            for (int x = 0; x < cut.m_nWidth; ++x)
+                ASSERT_EQ(committed.GetPixel(x, y), cut.GetPixel(x, y)) << x << "," << y;
     });
     EXPECT_EQ(count, 45);
 }
@@ -368,11 +382,13 @@ TEST(Screens, PanelIconsAreKeyedOnTheirTopLeftPixel)
     // The panel draws each icon leaving out the colour of its top-left pixel.
     using namespace res;
     const std::map<int, std::pair<int, int>> sizes = {
-        {IDB_ICON_DROP_RED, {20, 25}},     {IDB_ICON_DROP_BLUE, {20, 25}},     {IDB_ICON_DROP_YELLOW, {20, 25}},
-        {IDB_ICON_ROUND_RED, {20, 25}},    {IDB_ICON_ROUND_BLUE, {20, 25}},    {IDB_ICON_ROUND_YELLOW, {20, 25}},
-        {IDB_ICON_NOTCHED_RED, {18, 24}},  {IDB_ICON_NOTCHED_BLUE, {18, 24}},  {IDB_ICON_NOTCHED_YELLOW, {18, 24}},
-        {IDB_ICON_EYE, {3, 2}},            {IDB_ICON_STALK_RED, {5, 5}},       {IDB_ICON_STALK_BLUE, {5, 5}},
-        {IDB_ICON_STALK_YELLOW, {5, 5}},   {IDB_HINT_ARROW, {23, 23}}};
+        {IDB_ICON_DROP_RED, {20, 25}},       {IDB_ICON_DROP_BLUE, {20, 25}},
+        {IDB_ICON_DROP_YELLOW, {20, 25}},    {IDB_ICON_ROUND_RED, {20, 25}},
+        {IDB_ICON_ROUND_BLUE, {20, 25}},     {IDB_ICON_ROUND_YELLOW, {20, 25}},
+        {IDB_ICON_NOTCHED_RED, {18, 24}},    {IDB_ICON_NOTCHED_BLUE, {18, 24}},
+        {IDB_ICON_NOTCHED_YELLOW, {18, 24}}, {IDB_ICON_EYE, {3, 2}},
+        {IDB_ICON_STALK_RED, {5, 5}},        {IDB_ICON_STALK_BLUE, {5, 5}},
+        {IDB_ICON_STALK_YELLOW, {5, 5}},     {IDB_HINT_ARROW, {23, 23}}};
     for (const auto& [id, size] : sizes) {
         SCOPED_TRACE(id);
         const CExtBitmap icon = Template(id);
@@ -380,7 +396,8 @@ TEST(Screens, PanelIconsAreKeyedOnTheirTopLeftPixel)
         EXPECT_EQ(icon.GetPixel(0, 0), kWhite);
         int ink = 0;
         for (int y = 0; y < size.second; ++y)
-            for (int x = 0; x < size.first; ++x) ink += icon.GetPixel(x, y) != kWhite;
+            for (int x = 0; x < size.first; ++x)
+                ink += icon.GetPixel(x, y) != kWhite;
         EXPECT_GT(ink, size.first * size.second / 3);
     }
 }
