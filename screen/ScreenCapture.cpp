@@ -3,6 +3,7 @@
 #include "engine/CExtBitmap.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -72,8 +73,13 @@ PixelImage ToPaletted(int width, int height, const std::vector<std::uint8_t>& bg
 
 PixelImage CaptureRect(Desktop& desktop, int left, int top, int right, int bottom)
 {
-    const int width = right - left + 1, height = bottom - top + 1;
-    if (width <= 0 || height <= 0 || std::int64_t(width) * height > CExtBitmap::kMaxPixels) return {};
+    // In 64 bits, so edges at the ends of the int range cannot overflow.
+    const std::int64_t wide = std::int64_t(right) - left + 1, high = std::int64_t(bottom) - top + 1;
+    const std::int64_t most = CExtBitmap::kMaxPixels;
+    if (wide <= 0 || high <= 0 || wide > most || high > most || wide * high > most || right == INT_MAX ||
+        bottom == INT_MAX)
+        return {};
+    const int width = int(wide), height = int(high);
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0);
     const std::ptrdiff_t stride = std::ptrdiff_t(width) * 4;
     if (!desktop.Capture({left, top, right + 1, bottom + 1}, pixels.data(), stride))

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // A 64 x 48 screen whose every pixel tells where it is: 0x00BBGGRR with red = x, green = y.
@@ -99,6 +101,8 @@ TEST_F(ScreenCaptureTest, LiveRectIsInclusiveAndBlackOffScreen)
     EXPECT_EQ(piece.GetPixel(1, 0), At(0, 2));
     EXPECT_EQ(piece.GetPixel(2, 1), At(1, 3));
     EXPECT_TRUE(CaptureRect(desktop, 5, 5, 3, 9).IsEmpty());
+    EXPECT_TRUE(CaptureRect(desktop, INT_MIN, 0, INT_MAX, 0).IsEmpty());
+    EXPECT_TRUE(CaptureRect(desktop, 0, 0, 0, INT_MAX).IsEmpty());
 }
 
 TEST_F(ScreenCaptureTest, LiveRectOnAnEightBitDisplayIsPaletted)
