@@ -71,8 +71,9 @@ bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int
     if (chosen != MouseButton::Middle && desktop.AreButtonsSwapped())
         chosen = chosen == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
 
-    Point point{left + NextClickRandom() % (right - left), 0};
-    point.y = top + NextClickRandom() % (bottom - top);
+    // Ranges in 64 bits: a rectangle spanning most of the int range must not overflow.
+    Point point{int(left + NextClickRandom() % (std::int64_t(right) - left)), 0};
+    point.y = int(top + NextClickRandom() % (std::int64_t(bottom) - top));
     if (!desktop.IsWindow(window)) return false;
 
     const Point saved = restoreCursor ? desktop.CursorPos() : Point{};

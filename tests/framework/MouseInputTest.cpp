@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 TEST(MouseInput, NormalisedAbsoluteCoordinates)
@@ -107,6 +109,12 @@ TEST_F(MouseInputTest, NothingIsSentForAGoneWindowOrAnEmptyRectangle)
     // The point was drawn before the window test: the next click goes on from the third value.
     ASSERT_TRUE(ClickInWindowRect(desktop, 9, 0, 0, 100, 50, 0, false, 0, 0));
     EXPECT_EQ(desktop.TakeLog().substr(0, 12), "move 134,200"); // 6334 % 100, 26500 % 50
+}
+
+TEST_F(MouseInputTest, RectanglesSpanningTheIntRangeDoNotOverflow)
+{
+    ASSERT_TRUE(ClickInWindowRect(desktop, 9, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, false, 0, 0));
+    EXPECT_EQ(desktop.CursorPos(), (Point{INT_MIN + 41 + 100, INT_MIN + 18467 + 200}));
 }
 
 TEST_F(MouseInputTest, WindowToScreenAddsTheOuterCorner)
