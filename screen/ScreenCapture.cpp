@@ -10,14 +10,18 @@
 
 bool CaptureScreenRect(Desktop& desktop, CExtBitmap& bitmap, const Rect& rect, int& bitsPerPixel)
 {
-    bitmap.Clear();
-    if (rect.IsEmpty()) return false;
     const Rect raised{std::max(rect.left, 0), std::max(rect.top, 0), std::max(rect.right, 0),
                       std::max(rect.bottom, 0)};
-    if (raised.Width() <= 0 || raised.Height() <= 0) return false;
+    if (rect.IsEmpty() || raised.Width() <= 0 || raised.Height() <= 0) {
+        bitmap.Clear();
+        return false;
+    }
     bitsPerPixel = desktop.ColorDepth();
 
-    bitmap.Create(raised.Width(), raised.Height(), 0);
+    // The previous capture's memory is reused when the size stays (it does, cycle after cycle).
+    if (bitmap.IsEmpty() || !bitmap.m_bOwnsBits ||
+        bitmap.GetSize() != std::make_pair(raised.Width(), raised.Height()))
+        bitmap.Create(raised.Width(), raised.Height(), 0);
     if (bitmap.IsEmpty()) return false;
     // The engine image is bottom-up with the same byte order: the copy lands in place, row by
     // row from the last one, with no second copy.

@@ -70,6 +70,19 @@ TEST_F(ScreenCaptureTest, ScreenRectRaisesNegativeEdgesAndKeepsTheRest)
     }
 }
 
+TEST_F(ScreenCaptureTest, ScreenRectOfTheSameSizeAgainShowsTheNewScreen)
+{
+    CExtBitmap bitmap;
+    int bits = 0;
+    ASSERT_TRUE(CaptureScreenRect(desktop, bitmap, {3, 4, 13, 10}, bits));
+    CExtBitmap changed;
+    changed.Create(64, 48, 0x00ABCDEF);
+    desktop.SetScreen(changed);
+    ASSERT_TRUE(CaptureScreenRect(desktop, bitmap, {3, 4, 13, 10}, bits));
+    EXPECT_EQ(bitmap.GetPixel(0, 0), 0x00ABCDEFu);
+    EXPECT_EQ(bitmap.GetPixel(9, 5), 0x00ABCDEFu);
+}
+
 TEST_F(ScreenCaptureTest, ScreenRectReportsTheDisplayDepth)
 {
     desktop.SetDepth(8);
