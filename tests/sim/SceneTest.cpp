@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
 TEST(Scene, JsonRoundTripKeepsEveryField)
@@ -61,6 +64,32 @@ TEST(Scene, RefusesMalformedScenesAndLeavesTheTargetAlone)
         EXPECT_EQ(error.find('\n'), std::string::npos) << text;
         EXPECT_TRUE(scene.busy) << text;
     }
+}
+
+// The random boards the recogniser is tested on reach every case of the slot and ready rules.
+TEST(Scene, RandomBoardsCoverEverySlotCountFullAndPartGridsAndTheBusyMarker)
+{
+    std::set<int> heldCounts, kinds;
+    int fullGrids = 0, partGrids = 0, busy = 0;
+    for (std::uint64_t seed = 0; seed < 1000; ++seed) {
+        const sim::Scene scene = sim::RandomScene(seed);
+        EXPECT_TRUE(scene == sim::RandomScene(seed)) << "seed " << seed << " gives one scene";
+        int held = 0;
+        while (held < 3 && scene.held[held]) ++held;
+        for (int slot = held; slot < 3; ++slot) EXPECT_FALSE(scene.held[slot]) << "slots fill from the left";
+        heldCounts.insert(held);
+        const auto pieces = std::count_if(scene.grid.begin(), scene.grid.end(), [](auto& p) { return p.has_value(); });
+        (pieces == 15 ? fullGrids : partGrids)++;
+        busy += scene.busy ? 1 : 0;
+        for (const auto& p : scene.grid)
+            if (p) kinds.insert(((p->shape - 1) * 3 + p->color - 1) * 9 + (p->eyes - 1) * 3 + p->stalks - 1);
+    }
+    EXPECT_EQ(heldCounts, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_GT(fullGrids, 100);
+    EXPECT_GT(partGrids, 100);
+    EXPECT_GT(busy, 100);
+    EXPECT_LT(busy, 900);
+    EXPECT_EQ(kinds.size(), 81u);
 }
 
 } // namespace
