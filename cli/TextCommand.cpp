@@ -1,7 +1,7 @@
 // quorrel-cli text: the glyph recogniser on a rectangle of a picture file.
 #include "cli/Commands.h"
 #include "engine/CExtBitmap.h"
-#include "screen/WindowCapture.h"
+#include "textrecog/WindowCapture.h"
 #include "textrecog/TextRecog.h"
 
 #include <nlohmann/json.hpp>

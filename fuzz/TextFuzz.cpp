@@ -5,7 +5,7 @@
 // by row, missing ones black): bit 7 set is a light pixel 255 - (low 5 bits) in every channel,
 // clear a dark one (low 5 bits), so glyph-like pictures and colours near the tolerance edge
 // are both common.
-#include "screen/WindowCapture.h"
+#include "textrecog/WindowCapture.h"
 #include "textrecog/ImageOps.h"
 #include "textrecog/RegionOps.h"
 #include "textrecog/TextRecog.h"

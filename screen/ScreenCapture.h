@@ -2,7 +2,7 @@
 // The live captures: the game area as the engine's 32-bit image, the game window as the
 // window capture the game search cuts from, and the desktop branch of CaptureRect.
 #include "platform/Desktop.h"
-#include "screen/WindowCapture.h"
+#include "textrecog/WindowCapture.h"
 #include "textrecog/PixelImage.h"
 
 class CExtBitmap;

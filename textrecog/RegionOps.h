@@ -1,6 +1,6 @@
 #pragma once
 // The image operations on an inclusive rectangle of the window capture.
-#include "screen/WindowCapture.h"
+#include "textrecog/WindowCapture.h"
 #include "textrecog/ImageOps.h"
 
 // CountColor of the rectangle.

@@ -2,7 +2,7 @@
 // A small fixed-font recogniser: a rectangle of the window capture is reduced to two colours,
 // split into glyphs at blank columns, and each glyph's run signature (the run lengths of each
 // row) is compared with the templates of a glyph set.
-#include "screen/WindowCapture.h"
+#include "textrecog/WindowCapture.h"
 #include "textrecog/GlyphTable.h"
 #include "textrecog/PixelImage.h"
 

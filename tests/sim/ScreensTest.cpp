@@ -2,7 +2,7 @@
 // looks at them: templates at their fixed places, the picture searches around the anchor,
 // the digit scan of the game-end number and the text reading of the final result.
 #include "resources/ResourceIds.h"
-#include "screen/WindowCapture.h"
+#include "textrecog/WindowCapture.h"
 #include "sim/cut/Cutter.h"
 #include "sim/render/PageArt.h"
 #include "sim/render/RandomScene.h"

@@ -1,4 +1,4 @@
-#include "screen/WindowCapture.h"
+#include "textrecog/WindowCapture.h"
 
 #include "engine/CExtBitmap.h"
 #include "resources/Resources.h"
