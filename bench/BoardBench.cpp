@@ -13,8 +13,10 @@ namespace {
 sim::Scene MixedBoard(int held)
 {
     sim::Scene scene;
-    for (int i = 0; i < 15; ++i) scene.grid[i] = sim::PieceOfKind((i * 37 + 11) % 81);
-    for (int slot = 0; slot < held; ++slot) scene.held[slot] = sim::PieceOfKind(slot * 29 + 5);
+    for (int i = 0; i < 15; ++i)
+        scene.grid[i] = sim::PieceOfKind((i * 37 + 11) % 81);
+    for (int slot = 0; slot < held; ++slot)
+        scene.held[slot] = sim::PieceOfKind(slot * 29 + 5);
     return scene;
 }
 
@@ -22,7 +24,8 @@ sim::Scene MixedBoard(int held)
 sim::Scene TwoStalkBoard()
 {
     sim::Scene scene;
-    for (int i = 0; i < 15; ++i) scene.grid[i] = sim::PieceOfKind((i * 3 % 27) * 3 + 1);
+    for (int i = 0; i < 15; ++i)
+        scene.grid[i] = sim::PieceOfKind((i * 3 % 27) * 3 + 1);
     return scene;
 }
 

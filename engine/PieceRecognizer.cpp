@@ -50,8 +50,9 @@ constexpr std::initializer_list<int> kThreeStalks = {res::IDB_STALKS3_YELLOW, re
                                                      res::IDB_STALKS3_BLUE};
 constexpr std::initializer_list<int> kOneStalk = {res::IDB_STALK1_YELLOW, res::IDB_STALK1_RED,
                                                   res::IDB_STALK1_BLUE};
-constexpr std::initializer_list<int> kTwoStalksDrop = {res::IDB_DROP_STALKS2_YELLOW, res::IDB_DROP_STALKS2_RED,
-                                                       res::IDB_DROP_STALKS2_GREYBLUE, res::IDB_DROP_STALKS2_BLUE};
+constexpr std::initializer_list<int> kTwoStalksDrop = {
+    res::IDB_DROP_STALKS2_YELLOW, res::IDB_DROP_STALKS2_RED, res::IDB_DROP_STALKS2_GREYBLUE,
+    res::IDB_DROP_STALKS2_BLUE};
 constexpr std::initializer_list<int> kTwoStalks = {
     res::IDB_STALKS2_YELLOW,        res::IDB_STALKS2_RED,        res::IDB_STALKS2_BLUE,
     res::IDB_STALKS2_YELLOW_NARROW, res::IDB_STALKS2_RED_NARROW, res::IDB_STALKS2_BLUE_NARROW};
@@ -116,7 +117,8 @@ PieceRecognizer::PieceRecognizer(const TemplateSource& source)
     }
     auto load = [&source](std::initializer_list<int> ids) {
         Templates templates;
-        for (const int id : ids) templates.emplace_back(source(id));
+        for (const int id : ids)
+            templates.emplace_back(source(id));
         return templates;
     };
     m_bmpEyes = load(kEyes);
@@ -125,7 +127,8 @@ PieceRecognizer::PieceRecognizer(const TemplateSource& source)
     m_bmpOneStalk = load(kOneStalk);
     m_bmpTwoStalksDrop = load(kTwoStalksDrop);
     m_bmpTwoStalks = load(kTwoStalks);
-    for (int i = 0; i < 3; ++i) m_bmpSlotEmpty[i] = source(kSlotEmpty[i]);
+    for (int i = 0; i < 3; ++i)
+        m_bmpSlotEmpty[i] = source(kSlotEmpty[i]);
     m_bmpBusy = source(res::IDB_BUSY_MARKER);
 }
 
@@ -138,8 +141,9 @@ PieceRecognizer::Template::Template(CExtBitmap picture) : bmp(std::move(picture)
         for (int x = 0; x < bmp.m_nWidth; ++x)
             if (bmp.GetPixel(x, y) != kTransparent) ++counts[bmp.GetPixel(x, y)];
     if (counts.empty()) return;
-    const COLORREF common =
-        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    const COLORREF common = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                                return a.second < b.second;
+                            })->first;
     std::int64_t farthest = -1;
     for (int y = 0; y < bmp.m_nHeight; ++y)
         for (int x = 0; x < bmp.m_nWidth; ++x) {
@@ -156,7 +160,8 @@ PieceRecognizer::Template::Template(CExtBitmap picture) : bmp(std::move(picture)
         }
 }
 
-bool PieceRecognizer::Template::MatchAt(const CExtBitmap& image, int x, int y, const Tolerance& tolerance) const
+bool PieceRecognizer::Template::MatchAt(const CExtBitmap& image, int x, int y,
+                                        const Tolerance& tolerance) const
 {
     // The distance rule of CExtBitmap::MatchAt on one pixel: where it fails, so does the match.
     if (hasKey && SquaredDistance(image.GetPixel(x + keyX, y + keyY), key) > tolerance.squared) return false;
@@ -172,8 +177,10 @@ PieceRecognizer::Tolerance::Tolerance(double tolerance) : value(tolerance)
         return;
     }
     squared = std::min<std::int64_t>(kMax, std::int64_t(tolerance * tolerance));
-    while (squared > 0 && std::sqrt(double(squared)) > tolerance) --squared;
-    while (squared < kMax && std::sqrt(double(squared + 1)) <= tolerance) ++squared;
+    while (squared > 0 && std::sqrt(double(squared)) > tolerance)
+        --squared;
+    while (squared < kMax && std::sqrt(double(squared + 1)) <= tolerance)
+        ++squared;
 }
 
 bool PieceRecognizer::AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y,
@@ -183,7 +190,8 @@ bool PieceRecognizer::AnyAt(const Templates& templates, const CExtBitmap& image,
                        [&](const Template& t) { return t.MatchAt(image, x, y, tolerance); });
 }
 
-bool PieceRecognizer::ReadShapeAndColor(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
+bool PieceRecognizer::ReadShapeAndColor(int x, int y, const CExtBitmap& image, Card& card,
+                                        double tolerance) const
 {
     card.SetHighlightMode(0);
     for (int i = 0; i < 9; ++i) {
@@ -238,7 +246,8 @@ bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card
     return card.m_nEyes > 0;
 }
 
-bool PieceRecognizer::ReadStalks(int x, int y, const CExtBitmap& image, Card& card, double toleranceValue) const
+bool PieceRecognizer::ReadStalks(int x, int y, const CExtBitmap& image, Card& card,
+                                 double toleranceValue) const
 {
     const Tolerance tolerance(toleranceValue);
     const bool drop = card.m_nShape == 1;
@@ -292,7 +301,8 @@ void PieceRecognizer::ReadPieces(const CExtBitmap& image, BoardSnapshot& snapsho
         Card card;
         if (!ReadShapeAndColor(s.shapeX, s.shapeY, image, card, kSlotShapeTolerance)) continue;
         ReadEyes(s.eyesX, s.eyesY, image, card, kSlotEyeTolerance);
-        ReadStalks(s.stalksX, s.stalksY, image, card, card.m_nShape == 1 ? s.dropStalkTolerance : s.stalkTolerance);
+        ReadStalks(s.stalksX, s.stalksY, image, card,
+                   card.m_nShape == 1 ? s.dropStalkTolerance : s.stalkTolerance);
         card.m_x = s.refX;
         card.m_y = s.refY;
         snapshot.m_held[slot] = card;

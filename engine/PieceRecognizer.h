@@ -11,7 +11,7 @@
 
 class PieceRecognizer
 {
-public:
+  public:
     // Gives the template picture of a bitmap id.
     using TemplateSource = std::function<CExtBitmap(int id)>;
 
@@ -31,7 +31,7 @@ public:
     // Every bitmap id the recogniser loads.
     static std::vector<int> TemplateIds();
 
-private:
+  private:
     // A tolerance with the squared distance limit that decides exactly as it does.
     struct Tolerance
     {
@@ -54,7 +54,8 @@ private:
     };
     using Templates = std::vector<Template>;
 
-    static bool AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y, const Tolerance& tolerance);
+    static bool AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y,
+                      const Tolerance& tolerance);
     bool IsSlotEmpty(int slot, const CExtBitmap& image) const;
     bool IsBusy(const CExtBitmap& image) const;
 

@@ -31,7 +31,8 @@ bool EndsWith(const std::string& text, const std::string& tail)
 
 bool ParseSeed(const std::string& text, std::uint64_t& seed)
 {
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
     try {
         seed = std::stoull(text);
     } catch (...) {
@@ -60,13 +61,17 @@ int main(int argc, char** argv)
         if (arg == "--window") {
             window = true;
         } else if (arg == "--scene" || arg == "--random" || arg == "--out" || arg == "--truth") {
-            std::string& into = arg == "--scene" ? scenePath : arg == "--random" ? seedText : arg == "--out" ? outPath : truthPath;
+            std::string& into = arg == "--scene"    ? scenePath
+                                : arg == "--random" ? seedText
+                                : arg == "--out"    ? outPath
+                                                    : truthPath;
             if (!value(into)) return Fail(arg + " needs a value");
         } else {
             return Fail("unknown argument " + arg + " (see --help)");
         }
     }
-    if (scenePath.empty() == seedText.empty()) return Fail("give exactly one of --scene FILE.json and --random SEED");
+    if (scenePath.empty() == seedText.empty())
+        return Fail("give exactly one of --scene FILE.json and --random SEED");
     if (outPath.empty()) return Fail("--out FILE.png or FILE.bmp is required");
     const bool bmp = EndsWith(outPath, ".bmp") || EndsWith(outPath, ".BMP");
     if (!bmp && !EndsWith(outPath, ".png") && !EndsWith(outPath, ".PNG"))

@@ -16,8 +16,7 @@ namespace {
 
 constexpr COLORREF kWhite = 0x00FFFFFF;
 
-enum class Keep
-{
+enum class Keep {
     All,  // every pixel as drawn
     Dark, // only the eye's dark pixels; the rest white
 };
@@ -96,7 +95,8 @@ const Cut kBoardCuts[] = {
     {res::IDB_SLOT2_EMPTY, std::nullopt, 386, 86, 3, 3},
     {res::IDB_SLOT1_EMPTY, std::nullopt, 300, 94, 3, 3},
     {res::IDB_SLOT0_EMPTY, std::nullopt, 209, 87, 3, 3},
-    {res::IDB_BUSY_MARKER, std::nullopt, kBusyMarker.first + 1, kBusyMarker.second - 1, 4, 3, Keep::All, true},
+    {res::IDB_BUSY_MARKER, std::nullopt, kBusyMarker.first + 1, kBusyMarker.second - 1, 4, 3, Keep::All,
+     true},
     {res::IDB_BOARD_GEM, std::nullopt, kBoardGem.first, kBoardGem.second, 6, 7},
     {res::IDB_BOARD_GEM_EDGE, std::nullopt, kBoardGem.first, kBoardGem.second, 2, 10},
 };
@@ -126,7 +126,8 @@ void CutBoardArt(const CutSink& sink)
     std::map<int, CExtBitmap> rendered; // by kind of piece
     for (const Cut& cut : kPieceCuts) {
         const Piece& piece = *cut.piece;
-        const int kind = ((piece.shape - 1) * 3 + piece.color - 1) * 9 + (piece.eyes - 1) * 3 + piece.stalks - 1;
+        const int kind =
+            ((piece.shape - 1) * 3 + piece.color - 1) * 9 + (piece.eyes - 1) * 3 + piece.stalks - 1;
         auto it = rendered.find(kind);
         if (it == rendered.end()) {
             Scene scene;

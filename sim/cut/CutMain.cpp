@@ -80,7 +80,8 @@ int main(int argc, char** argv)
     int differing = 0, written = 0;
     for (const auto& [id, picture] : pictures) {
         const auto it = files.find(id);
-        if (it == files.end()) return Fail("bitmap " + std::to_string(id) + " is cut but not listed in " + tablePath);
+        if (it == files.end())
+            return Fail("bitmap " + std::to_string(id) + " is cut but not listed in " + tablePath);
         const std::string path = outDir + "/" + it->second;
         CExtBitmap onDisk;
         if (onDisk.LoadFromFile(path) && SamePixels(onDisk, picture)) continue;

@@ -67,15 +67,21 @@ void DrawPanel(CExtBitmap& area)
     FillRoundRect(area, kBoardLeft, 0, kAreaWidth, kAreaHeight, 14, kPanelEdge);
     FillRoundRect(area, kBoardLeft + 3, 3, kAreaWidth - 3, kAreaHeight - 3, 12, kPanel);
     // A few soft glimmers on the panel, away from every place the game is read at.
-    for (const auto& [x, y, r] : {std::array<double, 3>{140, 40, 5}, {160, 120, 3}, {455, 40, 4}, {480, 150, 3},
-                                   {130, 405, 3}, {300, 405, 4}, {470, 405, 3}})
+    for (const auto& [x, y, r] : {std::array<double, 3>{140, 40, 5},
+                                  {160, 120, 3},
+                                  {455, 40, 4},
+                                  {480, 150, 3},
+                                  {130, 405, 3},
+                                  {300, 405, 4},
+                                  {470, 405, 3}})
         FillEllipse(area, x, y, r, r, Rgb(236, 240, 252));
 }
 
 void DrawSlotWells(CExtBitmap& area)
 {
     FillRoundRect(area, 178, 38, 432, 142, 16, kTray);
-    for (const auto& [x, y] : kSlotOrigin) FillRoundRect(area, x - 11, y - 10, x + 55, y + 68, 12, kWellRing);
+    for (const auto& [x, y] : kSlotOrigin)
+        FillRoundRect(area, x - 11, y - 10, x + 55, y + 68, 12, kWellRing);
 }
 
 void DrawSlots(CExtBitmap& area, const Scene& scene)

@@ -24,46 +24,57 @@ struct Point
 // Where a shape puts its face and stalks, relative to the place's origin. The eye rows keep
 // the game's eye scan exact: a pair of eyes 14 columns apart, the third eye 9 rows above the
 // pair, and on notched bodies only the third eye as high as row 18.
+using Stalks = std::array<std::array<Point, 3>, 3>; // [stalks - 1][i]
+
 struct Layout
 {
-    double top;            // highest row of the body
-    int pairRow;           // top row of the two side-by-side eyes
-    int thirdRow;          // top row of the centred eye above the pair
-    int singleRow;         // top row of a lone eye
-    int mouthRow;          // centre row of the smile
-    Point highlight;       // centre of the light spot
-    Point highlightRadius; //
-    std::array<std::array<Point, 3>, 3> tips;  // [stalks - 1][i]: tip centres
-    std::array<std::array<Point, 3>, 3> bases; // where the stems leave the body
+    double top;          // highest row of the body
+    int pairRow;         // top row of the two side-by-side eyes
+    int thirdRow;        // top row of the centred eye above the pair
+    int singleRow;       // top row of a lone eye
+    int mouthRow;        // centre row of the smile
+    Point highlight;     // centre of the light spot
+    Point highlightSize; // its radii
+    Stalks tips;         // centres of the stalks' round tips
+    Stalks bases;        // where the stems leave the body
 };
 
-constexpr Layout kRoundLayout{15.5,
-                              31,
-                              22,
-                              28,
-                              40,
-                              {11.5, 24.5},
-                              {4.5, 3.0},
-                              {{{{{17.5, 8.5}}}, {{{8.5, 9.5}, {34.5, 9.5}}}, {{{7.5, 8.5}, {21.5, 7.5}, {35.5, 8.5}}}}},
-                              {{{{{20.5, 22}}}, {{{16, 22}, {27, 22}}}, {{{15, 22}, {21.5, 22}, {28, 22}}}}}};
-constexpr Layout kNotchedLayout{13.0,
-                                27,
-                                18,
-                                25,
-                                35,
-                                {9.5, 20.5},
-                                {3.5, 3.5},
-                                kRoundLayout.tips,
-                                kRoundLayout.bases};
-constexpr Layout kDropLayout{19.0,
-                             35,
-                             26,
-                             32,
-                             43,
-                             {16.5, 29.5},
-                             {2.5, 3.5},
-                             {{{{{17.5, 11.5}}}, {{{10.5, 12.5}, {32.5, 12.5}}}, {{{12.5, 11.5}, {21.5, 10.5}, {30.5, 11.5}}}}},
-                             {{{{{21.5, 26}}}, {{{20.5, 26}, {22.5, 26}}}, {{{20.5, 26}, {21.5, 26}, {22.5, 26}}}}}};
+// One stalk leans left of the middle; two spread wide apart; three stand in a crown.
+constexpr Stalks kRoundTips = {
+    {{{{17.5, 8.5}}}, {{{8.5, 9.5}, {34.5, 9.5}}}, {{{7.5, 8.5}, {21.5, 7.5}, {35.5, 8.5}}}}};
+constexpr Stalks kRoundBases = {{{{{20.5, 22}}}, {{{16, 22}, {27, 22}}}, {{{15, 22}, {21.5, 22}, {28, 22}}}}};
+constexpr Stalks kDropTips = {
+    {{{{17.5, 11.5}}}, {{{10.5, 12.5}, {32.5, 12.5}}}, {{{12.5, 11.5}, {21.5, 10.5}, {30.5, 11.5}}}}};
+constexpr Stalks kDropBases = {
+    {{{{21.5, 26}}}, {{{20.5, 26}, {22.5, 26}}}, {{{20.5, 26}, {21.5, 26}, {22.5, 26}}}}};
+
+constexpr Layout kRoundLayout{.top = 15.5,
+                              .pairRow = 31,
+                              .thirdRow = 22,
+                              .singleRow = 28,
+                              .mouthRow = 40,
+                              .highlight = {11.5, 24.5},
+                              .highlightSize = {4.5, 3.0},
+                              .tips = kRoundTips,
+                              .bases = kRoundBases};
+constexpr Layout kNotchedLayout{.top = 13.0,
+                                .pairRow = 27,
+                                .thirdRow = 18,
+                                .singleRow = 25,
+                                .mouthRow = 35,
+                                .highlight = {9.5, 20.5},
+                                .highlightSize = {3.5, 3.5},
+                                .tips = kRoundTips,
+                                .bases = kRoundBases};
+constexpr Layout kDropLayout{.top = 19.0,
+                             .pairRow = 35,
+                             .thirdRow = 26,
+                             .singleRow = 32,
+                             .mouthRow = 43,
+                             .highlight = {16.5, 29.5},
+                             .highlightSize = {2.5, 3.5},
+                             .tips = kDropTips,
+                             .bases = kDropBases};
 
 const Layout& LayoutOf(int shape)
 {
@@ -180,8 +191,8 @@ void DrawPiece(CExtBitmap& area, int x, int y, const Piece& piece)
     FillShape(area, box, inside, [=](int, int py) { return Mix(light, dark, py - top, height); });
     DrawStalks(area, x, y, piece, layout, true);
 
-    FillEllipse(area, x + layout.highlight.x, y + layout.highlight.y, layout.highlightRadius.x,
-                layout.highlightRadius.y, Mix(body, kWhite, 11, 20));
+    FillEllipse(area, x + layout.highlight.x, y + layout.highlight.y, layout.highlightSize.x,
+                layout.highlightSize.y, Mix(body, kWhite, 11, 20));
 
     // Cheeks and a smile below the eyes: light enough never to pass for an eye.
     const double cheekRow = layout.pairRow + 6.5;

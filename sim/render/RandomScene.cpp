@@ -20,7 +20,8 @@ Scene RandomScene(std::uint64_t seed)
     for (auto& place : scene.grid)
         if (fullGrid || below(5) != 0) place = PieceOfKind(below(81));
     const int held = below(4);
-    for (int slot = 0; slot < held; ++slot) scene.held[slot] = PieceOfKind(below(81));
+    for (int slot = 0; slot < held; ++slot)
+        scene.held[slot] = PieceOfKind(below(81));
     scene.busy = below(2) == 0;
     return scene;
 }

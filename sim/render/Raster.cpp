@@ -121,7 +121,9 @@ void FillRoundRect(CExtBitmap& image, double left, double top, double right, dou
     FillRect(image, {l, t + c, r, b - c}, color);
     const int outerLeft = int(std::floor(left)) - 1, outerTop = int(std::floor(top)) - 1;
     const int outerRight = int(std::ceil(right)) + 1, outerBottom = int(std::ceil(bottom)) + 1;
-    const Inside inside = [=](double x, double y) { return InRoundRect(x, y, left, top, right, bottom, radius); };
+    const Inside inside = [=](double x, double y) {
+        return InRoundRect(x, y, left, top, right, bottom, radius);
+    };
     for (const Box& rim : {Box{outerLeft, outerTop, l + c, t + c}, Box{l + c, outerTop, r - c, t},
                            Box{r - c, outerTop, outerRight, t + c}, Box{outerLeft, t + c, l, b - c},
                            Box{r, t + c, outerRight, b - c}, Box{outerLeft, b - c, l + c, outerBottom},
@@ -131,15 +133,17 @@ void FillRoundRect(CExtBitmap& image, double left, double top, double right, dou
 
 void FillEllipse(CExtBitmap& image, double cx, double cy, double rx, double ry, COLORREF color)
 {
-    FillShape(image, Around(cx - rx, cy - ry, cx + rx, cy + ry),
-              [=](double x, double y) { return InEllipse(x, y, cx, cy, rx, ry); }, color);
+    FillShape(
+        image, Around(cx - rx, cy - ry, cx + rx, cy + ry),
+        [=](double x, double y) { return InEllipse(x, y, cx, cy, rx, ry); }, color);
 }
 
 void DrawLine(CExtBitmap& image, double x0, double y0, double x1, double y1, double width, COLORREF color)
 {
     const double r = width / 2;
-    FillShape(image, Around(std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r, std::max(y0, y1) + r),
-              [=](double x, double y) { return SegmentDistance(x, y, x0, y0, x1, y1) <= r; }, color);
+    FillShape(
+        image, Around(std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r, std::max(y0, y1) + r),
+        [=](double x, double y) { return SegmentDistance(x, y, x0, y0, x1, y1) <= r; }, color);
 }
 
 } // namespace sim

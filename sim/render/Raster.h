@@ -11,9 +11,18 @@ constexpr COLORREF Rgb(int r, int g, int b)
 {
     return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
 }
-constexpr int Red(COLORREF c) { return int(c & 0xFF); }
-constexpr int Green(COLORREF c) { return int(c >> 8 & 0xFF); }
-constexpr int Blue(COLORREF c) { return int(c >> 16 & 0xFF); }
+constexpr int Red(COLORREF c)
+{
+    return int(c & 0xFF);
+}
+constexpr int Green(COLORREF c)
+{
+    return int(c >> 8 & 0xFF);
+}
+constexpr int Blue(COLORREF c)
+{
+    return int(c >> 16 & 0xFF);
+}
 
 // a + (b - a) * num / den per channel, rounded.
 COLORREF Mix(COLORREF a, COLORREF b, int num, int den);

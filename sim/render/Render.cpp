@@ -21,7 +21,8 @@ CExtBitmap RenderWindow(const Scene& scene, const PageLayout& layout)
 {
     CExtBitmap page;
     DrawPage(page, layout, scene.screen);
-    CopyRect(RenderGameArea(scene), 0, 0, page, layout.originX + 20, layout.originY + 50, kAreaWidth, kAreaHeight);
+    CopyRect(RenderGameArea(scene), 0, 0, page, layout.originX + 20, layout.originY + 50, kAreaWidth,
+             kAreaHeight);
     return page;
 }
 

@@ -14,7 +14,8 @@ constexpr std::pair<ScreenKind, const char*> kKindNames[] = {
 nlohmann::json PieceToJson(const std::optional<Piece>& piece)
 {
     if (!piece) return nullptr;
-    return {{"shape", piece->shape}, {"color", piece->color}, {"eyes", piece->eyes}, {"stalks", piece->stalks}};
+    return {
+        {"shape", piece->shape}, {"color", piece->color}, {"eyes", piece->eyes}, {"stalks", piece->stalks}};
 }
 
 bool ReadAttribute(const nlohmann::json& json, const char* key, int& value, std::string& error)
@@ -61,7 +62,8 @@ bool PiecesFromJson(const nlohmann::json& json, const char* key, std::array<std:
     return true;
 }
 
-bool IntFromJson(const nlohmann::json& json, const char* key, int low, int high, int& value, std::string& error)
+bool IntFromJson(const nlohmann::json& json, const char* key, int low, int high, int& value,
+                 std::string& error)
 {
     const auto it = json.find(key);
     if (it == json.end()) return true;
@@ -102,16 +104,21 @@ bool ScreenFromJson(const nlohmann::json& json, ScreenScene& screen, std::string
 nlohmann::json SceneToJson(const Scene& scene)
 {
     nlohmann::json grid = nlohmann::json::array(), held = nlohmann::json::array();
-    for (const auto& piece : scene.grid) grid.push_back(PieceToJson(piece));
-    for (const auto& piece : scene.held) held.push_back(PieceToJson(piece));
+    for (const auto& piece : scene.grid)
+        grid.push_back(PieceToJson(piece));
+    for (const auto& piece : scene.held)
+        held.push_back(PieceToJson(piece));
     const char* kind = "playing";
     for (const auto& [k, name] : kKindNames)
         if (k == scene.screen.kind) kind = name;
     return {{"grid", grid},
             {"held", held},
             {"busy", scene.busy},
-            {"screen", {{"kind", kind}, {"number", scene.screen.number}, {"button", scene.screen.dialogButton},
-                        {"variant", scene.screen.variant}}}};
+            {"screen",
+             {{"kind", kind},
+              {"number", scene.screen.number},
+              {"button", scene.screen.dialogButton},
+              {"variant", scene.screen.variant}}}};
 }
 
 bool SceneFromJson(const nlohmann::json& json, Scene& scene, std::string& error)

@@ -58,7 +58,7 @@ std::string Read(const Card& card)
 
 class PieceRecognizerTest : public ::testing::Test
 {
-protected:
+  protected:
     static const PieceRecognizer& Recognizer()
     {
         static const PieceRecognizer recognizer;
@@ -77,7 +77,8 @@ protected:
     {
         int pieces = 0;
         for (int i = 0; i < kGridPlaces; ++i) {
-            EXPECT_EQ(Read(snapshot.m_grid[i]), Describe(scene.grid[i], GridReference(i))) << what << ", grid " << i;
+            EXPECT_EQ(Read(snapshot.m_grid[i]), Describe(scene.grid[i], GridReference(i)))
+                << what << ", grid " << i;
             pieces += scene.grid[i] ? 1 : 0;
         }
         for (int slot = 0; slot < 2; ++slot)
@@ -195,7 +196,8 @@ TEST_F(PieceRecognizerTest, SlotShowingItsEmptyColourIsNotReadEvenOverAPiece)
     CExtBitmap empty;
     empty.LoadFromResource(res::IDB_SLOT0_EMPTY);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) image.SetPixel(209 + x, 87 + y, empty.GetPixel(x, y));
+        for (int x = 0; x < 3; ++x)
+            image.SetPixel(209 + x, 87 + y, empty.GetPixel(x, y));
     const BoardSnapshot snapshot = ReadScene(image);
     EXPECT_EQ(snapshot.m_held[0].m_nShape, 0);
     EXPECT_EQ(Read(snapshot.m_held[1]), Describe(scene.held[1], kSlotReference[1]));
@@ -219,7 +221,7 @@ TEST_F(PieceRecognizerTest, PlacesEmptyNowReadEmptyButKeepTheirOldFields)
 // templates, so each rule is seen on its own.
 class ScanRulesTest : public ::testing::Test
 {
-protected:
+  protected:
     static constexpr int kX = 200, kY = 200;
     static constexpr COLORREF kEye = 0x00000000, kThree = 0x000000FF, kOne = 0x0000FF00, kTwo = 0x00FF0000,
                               kDropThree = 0x00FF00FF, kDropTwo = 0x00FFFF00;
@@ -234,10 +236,14 @@ protected:
     static const PieceRecognizer& Recognizer()
     {
         static const PieceRecognizer recognizer([](int id) {
-            auto in = [id](std::initializer_list<int> ids) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+            auto in = [id](std::initializer_list<int> ids) {
+                return std::find(ids.begin(), ids.end(), id) != ids.end();
+            };
             if (id == res::IDB_EYE_A) return Block(2, 2, kEye);
-            if (in({res::IDB_STALKS3_YELLOW, res::IDB_STALKS3_RED, res::IDB_STALKS3_BLUE})) return Block(1, 1, kThree);
-            if (in({res::IDB_STALK1_YELLOW, res::IDB_STALK1_RED, res::IDB_STALK1_BLUE})) return Block(1, 1, kOne);
+            if (in({res::IDB_STALKS3_YELLOW, res::IDB_STALKS3_RED, res::IDB_STALKS3_BLUE}))
+                return Block(1, 1, kThree);
+            if (in({res::IDB_STALK1_YELLOW, res::IDB_STALK1_RED, res::IDB_STALK1_BLUE}))
+                return Block(1, 1, kOne);
             if (in({res::IDB_STALKS2_YELLOW, res::IDB_STALKS2_RED_NARROW})) return Block(1, 1, kTwo);
             if (id == res::IDB_DROP_STALKS3_BLUE) return Block(1, 1, kDropThree);
             if (id == res::IDB_DROP_STALKS2_GREYBLUE) return Block(1, 1, kDropTwo);
@@ -258,7 +264,8 @@ protected:
         for (const Mark& m : marks) {
             const int size = m.color == kEye ? 2 : 1;
             for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x) image.SetPixel(kX + m.dx + x, kY + m.dy + y, m.color);
+                for (int x = 0; x < size; ++x)
+                    image.SetPixel(kX + m.dx + x, kY + m.dy + y, m.color);
         }
         return image;
     }
@@ -283,7 +290,10 @@ TEST_F(ScanRulesTest, EyeCount)
         {"the row after a hit is 9 rows lower", 2, {{0, 20, kEye}, {0, 28, kEye}}, 1},
         {"an eye 9 rows lower is seen", 2, {{0, 20, kEye}, {0, 29, kEye}}, 2},
         {"a third eye 12 rows below the pair", 2, {{0, 20, kEye}, {14, 20, kEye}, {7, 32, kEye}}, 3},
-        {"a third eye 13 rows below the pair is not looked for", 2, {{0, 20, kEye}, {14, 20, kEye}, {7, 33, kEye}}, 2},
+        {"a third eye 13 rows below the pair is not looked for",
+         2,
+         {{0, 20, kEye}, {14, 20, kEye}, {7, 33, kEye}},
+         2},
         {"one eye, then a pair far below", 2, {{7, 20, kEye}, {0, 45, kEye}, {14, 45, kEye}}, 3},
         {"leftmost column", 2, {{-5, 30, kEye}}, 1},
         {"left of the scan", 2, {{-6, 30, kEye}}, 0},

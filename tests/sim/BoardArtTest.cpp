@@ -34,7 +34,8 @@ std::vector<sim::Scene> SomeBoards()
         scene.busy = kind % 2 == 0;
         boards.push_back(scene);
     }
-    for (std::uint64_t seed = 0; seed < 100; ++seed) boards.push_back(sim::RandomScene(seed));
+    for (std::uint64_t seed = 0; seed < 100; ++seed)
+        boards.push_back(sim::RandomScene(seed));
     return boards;
 }
 
@@ -48,11 +49,16 @@ TEST(BoardArt, OnlyThePlayingBoardTestsMatchABoard)
         bool matches;
     };
     const Probe probes[] = {
-        {res::IDB_BOARD_GEM, 461, 104, 28, true},         {res::IDB_BOARD_GEM_EDGE, 461, 104, 28, true},
-        {res::IDB_GAME_END_TEXT, 115, 196, 75, false},    {res::IDB_GAME_END_TEXT2, 115, 194, 75, false},
-        {res::IDB_TRANSITION_BAR, 217, 124, 28, false},   {res::IDB_DIALOG_BUTTON_TEXT, 268, 313, 75, false},
-        {res::IDB_DIALOG_BUTTON_TEXT, 268, 242, 75, false}, {res::IDB_DIALOG_BUTTON_TEXT, 268, 237, 75, false},
-        {res::IDB_DIALOG_BUTTON_TEXT, 201, 242, 75, false}, {res::IDB_DIALOG_BUTTON_TEXT, 201, 247, 75, false},
+        {res::IDB_BOARD_GEM, 461, 104, 28, true},
+        {res::IDB_BOARD_GEM_EDGE, 461, 104, 28, true},
+        {res::IDB_GAME_END_TEXT, 115, 196, 75, false},
+        {res::IDB_GAME_END_TEXT2, 115, 194, 75, false},
+        {res::IDB_TRANSITION_BAR, 217, 124, 28, false},
+        {res::IDB_DIALOG_BUTTON_TEXT, 268, 313, 75, false},
+        {res::IDB_DIALOG_BUTTON_TEXT, 268, 242, 75, false},
+        {res::IDB_DIALOG_BUTTON_TEXT, 268, 237, 75, false},
+        {res::IDB_DIALOG_BUTTON_TEXT, 201, 242, 75, false},
+        {res::IDB_DIALOG_BUTTON_TEXT, 201, 247, 75, false},
     };
     std::map<int, CExtBitmap> templates;
     for (const Probe& t : probes) {
@@ -98,7 +104,8 @@ TEST(BoardArt, WindowShowsTheGameAreaAtTheGamesOriginPlus20And50)
         int differing = 0;
         for (int y = 0; y < 420; ++y)
             for (int x = 0; x < 514; ++x)
-                if (page.GetPixel(layout.originX + 20 + x, layout.originY + 50 + y) != area.GetPixel(x, y)) ++differing;
+                if (page.GetPixel(layout.originX + 20 + x, layout.originY + 50 + y) != area.GetPixel(x, y))
+                    ++differing;
         EXPECT_EQ(differing, 0) << layout.originX << ", " << layout.originY;
     }
 }
@@ -110,7 +117,8 @@ TEST(BoardArt, CommittedArtIsWhatTheCutterMakes)
     const sim::CutSink compare = [&cut](int id, const CExtBitmap& picture) {
         ++cut;
         const CExtBitmap committed = Resource(id);
-        ASSERT_EQ(committed.GetSize(), picture.GetSize()) << "bitmap " << id << " (" << res::BitmapFileName(id) << ")";
+        ASSERT_EQ(committed.GetSize(), picture.GetSize())
+            << "bitmap " << id << " (" << res::BitmapFileName(id) << ")";
         int differing = 0;
         for (int y = 0; y < picture.m_nHeight; ++y)
             for (int x = 0; x < picture.m_nWidth; ++x)

@@ -1,6 +1,6 @@
 // Scenes to JSON and back, and the reasons a bad scene file is refused.
-#include "sim/render/RandomScene.h"
 #include "sim/render/Scene.h"
+#include "sim/render/RandomScene.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ TEST(Scene, JsonRoundTripKeepsEveryField)
         scene.screen = {sim::ScreenKind(seed % 6), int(seed * 997), int(seed % 5), int(seed % 2)};
         sim::Scene back;
         std::string error;
-        ASSERT_TRUE(sim::SceneFromJson(nlohmann::json::parse(sim::SceneToJson(scene).dump()), back, error)) << error;
+        ASSERT_TRUE(sim::SceneFromJson(nlohmann::json::parse(sim::SceneToJson(scene).dump()), back, error))
+            << error;
         EXPECT_TRUE(back == scene) << "seed " << seed;
     }
 }
@@ -75,10 +76,13 @@ TEST(Scene, RandomBoardsCoverEverySlotCountFullAndPartGridsAndTheBusyMarker)
         const sim::Scene scene = sim::RandomScene(seed);
         EXPECT_TRUE(scene == sim::RandomScene(seed)) << "seed " << seed << " gives one scene";
         int held = 0;
-        while (held < 3 && scene.held[held]) ++held;
-        for (int slot = held; slot < 3; ++slot) EXPECT_FALSE(scene.held[slot]) << "slots fill from the left";
+        while (held < 3 && scene.held[held])
+            ++held;
+        for (int slot = held; slot < 3; ++slot)
+            EXPECT_FALSE(scene.held[slot]) << "slots fill from the left";
         heldCounts.insert(held);
-        const auto pieces = std::count_if(scene.grid.begin(), scene.grid.end(), [](auto& p) { return p.has_value(); });
+        const auto pieces =
+            std::count_if(scene.grid.begin(), scene.grid.end(), [](auto& p) { return p.has_value(); });
         (pieces == 15 ? fullGrids : partGrids)++;
         busy += scene.busy ? 1 : 0;
         for (const auto& p : scene.grid)
