@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -215,6 +216,29 @@ TEST_F(PieceRecognizerTest, PlacesEmptyNowReadEmptyButKeepTheirOldFields)
     }
     EXPECT_EQ(snapshot.m_held[0].m_nShape, 0);
     EXPECT_TRUE(snapshot.m_bReady) << "an idle empty board";
+}
+
+// A missing template would silently never match: every one is embedded at its size.
+TEST(PieceRecognizerTemplates, AreEmbeddedAtTheirSizes)
+{
+    const std::map<int, std::pair<int, int>> sizes = {
+        {5094, {43, 7}}, {6011, {8, 6}},  {5085, {38, 4}},  {6010, {19, 7}}, {5103, {40, 9}}, {6012, {9, 7}},
+        {5227, {7, 10}}, {6015, {4, 9}},  {5226, {8, 10}},  {6014, {5, 8}},  {5225, {15, 7}}, {6013, {4, 10}},
+        {5233, {20, 4}}, {6018, {14, 2}}, {5232, {12, 4}},  {6017, {16, 2}}, {5231, {23, 4}}, {6016, {20, 3}},
+        {5239, {4, 4}},  {5260, {3, 3}},  {5261, {5, 3}},   {7013, {2, 2}},  {5256, {21, 6}}, {5255, {7, 6}},
+        {7014, {30, 4}}, {7015, {17, 3}}, {5254, {23, 12}}, {5242, {33, 3}}, {5243, {33, 2}}, {5244, {35, 3}},
+        {5248, {9, 3}},  {5249, {7, 4}},  {5250, {9, 3}},   {5257, {8, 4}},  {5258, {6, 3}},  {7016, {14, 3}},
+        {5259, {7, 4}},  {5245, {34, 3}}, {5246, {30, 4}},  {5247, {43, 4}}, {6001, {8, 3}},  {6002, {5, 4}},
+        {6003, {12, 4}}, {6004, {3, 3}},  {6005, {3, 3}},   {6006, {3, 3}},  {7017, {4, 3}},
+    };
+    const std::vector<int> ids = PieceRecognizer::TemplateIds();
+    EXPECT_EQ(ids.size(), sizes.size());
+    for (const int id : ids) {
+        CExtBitmap picture;
+        picture.LoadFromResource(id);
+        ASSERT_TRUE(sizes.count(id)) << id;
+        EXPECT_EQ(picture.GetSize(), sizes.at(id)) << "bitmap " << id;
+    }
 }
 
 // The counting rules of the eye and stalk scans, on plain pictures with one-pixel-wide stand-in
