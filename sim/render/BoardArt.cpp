@@ -64,15 +64,16 @@ void DrawPanel(CExtBitmap& area)
     // The same sky as the game's other screens, with the frame badge the game is found by.
     paint::FillGradient(area, {0, 0, kAreaWidth, kAreaHeight}, Rgb(104, 176, 232), Rgb(182, 224, 246));
     DrawFrameBadge(area);
-    // Soft clouds drifting over the frame.
-    for (const auto& [cx, cy] : {std::pair{34.0, 58.0}, std::pair{72.0, 176.0}, std::pair{38.0, 290.0}})
-        for (const auto& [dx, dy, r] : {std::array<double, 3>{-11, 3, 8}, std::array<double, 3>{0, -2, 11},
-                                        std::array<double, 3>{12, 3, 8}})
+    // Soft clouds drifting over the frame, three puffs each.
+    for (const auto& cloud : {std::array<double, 2>{34, 58}, {72, 176}, {38, 290}})
+        for (const auto& puff : {std::array<double, 3>{-11, 3, 8}, {0, -2, 11}, {12, 3, 8}}) {
+            const double cx = cloud[0] + puff[0], cy = cloud[1] + puff[1], rx = puff[2] * 1.2,
+                         ry = puff[2] * 0.8;
             FillShape(
-                area,
-                {int(cx + dx - r) - 1, int(cy + dy - r) - 1, int(cx + dx + r) + 2, int(cy + dy + r) + 2},
-                [=](double px, double py) { return InEllipse(px, py, cx + dx, cy + dy, r * 1.2, r * 0.8); },
+                area, {int(cx - rx) - 1, int(cy - ry) - 1, int(cx + rx) + 2, int(cy + ry) + 2},
+                [=](double px, double py) { return InEllipse(px, py, cx, cy, rx, ry); },
                 [&area](int px, int py) { return Mix(area.GetPixel(px, py), Rgb(250, 252, 255), 3, 4); });
+        }
     FillRoundRect(area, kBoardLeft, 0, kAreaWidth, kAreaHeight, 14, kPanelEdge);
     FillRoundRect(area, kBoardLeft + 3, 3, kAreaWidth - 3, kAreaHeight - 3, 12, kPanel);
     // A few soft glimmers on the panel, away from every place the game is read at.
