@@ -56,10 +56,10 @@ quorrel_start_x() {
 quorrel_stop_x() {
   local pid
   for pid in "${QUORREL_WM_PID:-}" "${QUORREL_XVFB_PID:-}" "${QUORREL_BARE_XVFB_PID:-}"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
   for pid in "${QUORREL_WM_PID:-}" "${QUORREL_XVFB_PID:-}" "${QUORREL_BARE_XVFB_PID:-}"; do
-    [ -n "$pid" ] && wait "$pid" 2>/dev/null
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
   done
   QUORREL_WM_PID= QUORREL_XVFB_PID= QUORREL_BARE_XVFB_PID=
   return 0
