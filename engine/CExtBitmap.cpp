@@ -233,11 +233,8 @@ void CExtBitmap::SetPixel(int x, int y, COLORREF color)
     p[2] = std::uint8_t(color);
 }
 
-namespace {
-
-// The largest squared distance d (an integer) with sqrt(d) <= tolerance, so the match loop
-// compares integers yet decides exactly as the double-precision distance test does.
-std::int64_t SquaredLimit(double tolerance)
+// The match loop compares integers yet decides exactly as the double-precision distance test.
+std::int64_t CExtBitmap::SquaredLimit(double tolerance)
 {
     if (std::isnan(tolerance)) return std::numeric_limits<std::int64_t>::max(); // nothing is "greater"
     if (tolerance < 0) return -1;
@@ -251,8 +248,6 @@ std::int64_t SquaredLimit(double tolerance)
     while (limit < kMax && std::sqrt(double(limit + 1)) <= tolerance) ++limit;
     return limit;
 }
-
-} // namespace
 
 namespace {
 

@@ -65,6 +65,10 @@ public:
     // pixel not equal to `transparent` lies within Euclidean RGB distance `tolerance`.
     bool MatchAt(const CExtBitmap& image, int x, int y, COLORREF transparent, double tolerance) const;
 
+    // The largest squared RGB distance d with sqrt(d) <= tolerance: MatchAt's pixel test as an
+    // integer comparison.
+    static std::int64_t SquaredLimit(double tolerance);
+
     std::pair<int, int> GetSize() const { return {m_nWidth, m_nHeight}; }
     bool IsEmpty() const { return m_pBits == nullptr; }
 

@@ -3,7 +3,6 @@
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
@@ -168,19 +167,9 @@ bool PieceRecognizer::Template::MatchAt(const CExtBitmap& image, int x, int y,
     return bmp.MatchAt(image, x, y, kTransparent, tolerance.value);
 }
 
-PieceRecognizer::Tolerance::Tolerance(double tolerance) : value(tolerance)
+PieceRecognizer::Tolerance::Tolerance(double tolerance)
+    : value(tolerance), squared(CExtBitmap::SquaredLimit(tolerance))
 {
-    // The largest squared distance whose square root is within the tolerance.
-    constexpr std::int64_t kMax = 3 * 255 * 255;
-    if (!(tolerance >= 0)) {
-        squared = tolerance < 0 ? -1 : kMax; // NaN: no distance is "greater"
-        return;
-    }
-    squared = std::min<std::int64_t>(kMax, std::int64_t(tolerance * tolerance));
-    while (squared > 0 && std::sqrt(double(squared)) > tolerance)
-        --squared;
-    while (squared < kMax && std::sqrt(double(squared + 1)) <= tolerance)
-        ++squared;
 }
 
 bool PieceRecognizer::AnyAt(const Templates& templates, const CExtBitmap& image, int x, int y,
