@@ -13,12 +13,12 @@ namespace {
 
 // "FILE[,title[,class]]": the class is whatever follows the last comma once there are two,
 // so a title may contain commas; the file name may not.
-std::unique_ptr<Desktop> MakePicture(std::string_view spec, std::string& error)
+std::unique_ptr<Desktop> MakePicture(std::string_view setting, std::string& error)
 {
-    std::string_view file = spec, title = "Picture", className = "Picture";
-    if (const auto first = spec.find(','); first != std::string_view::npos) {
-        file = spec.substr(0, first);
-        title = spec.substr(first + 1);
+    std::string_view file = setting, title = "Picture", className = "Picture";
+    if (const auto first = setting.find(','); first != std::string_view::npos) {
+        file = setting.substr(0, first);
+        title = setting.substr(first + 1);
         if (const auto last = title.rfind(','); last != std::string_view::npos) {
             className = title.substr(last + 1);
             title = title.substr(0, last);
