@@ -26,7 +26,7 @@ function(quorrel_fuzzer name source)
     set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
     file(MAKE_DIRECTORY ${work})
     add_test(NAME fuzz.${name}
-             COMMAND ${name} -max_total_time=${QUORREL_FUZZ_SECONDS} -rss_limit_mb=2048
+             COMMAND ${name} -max_total_time=${QUORREL_FUZZ_SECONDS} -rss_limit_mb=2048 -malloc_limit_mb=512
                      -print_final_stats=1 ${work} ${seeds})
   else()
     target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)

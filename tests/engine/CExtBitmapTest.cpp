@@ -202,10 +202,15 @@ TEST(CExtBitmapTest, BadFilesGiveFalseAndAnEmptyImage)
     std::vector<std::uint8_t> hugeBmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
                                          0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 1, 0, 24, 0};
     hugeBmp.resize(80, 0);
+    auto fixture = [](const char* name) {
+        std::ifstream file(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+        return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
     // A JPEG whose Huffman table claims more than 256 codes (the decoder would write past its tables).
-    std::ifstream jpeg(std::string(TEST_DATA_DIR) + "/jpeg-huffman-overflow.jpg", std::ios::binary);
-    std::vector<std::uint8_t> hugeHuffman((std::istreambuf_iterator<char>(jpeg)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(hugeHuffman.empty());
+    const auto hugeHuffman = fixture("jpeg-huffman-overflow.jpg");
+    // A 91-byte PNG with a chunk that claims 1.2 GB (the decoder would try to allocate 2 GB).
+    const auto hugeChunk = fixture("png-huge-chunk.png");
+    ASSERT_FALSE(hugeHuffman.empty() || hugeChunk.empty());
     std::vector<std::uint8_t> garbage(4096);
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = std::uint8_t(i * 37 + 11);
 
@@ -216,7 +221,7 @@ TEST(CExtBitmapTest, BadFilesGiveFalseAndAnEmptyImage)
     };
     const Case cases[] = {{"empty", {}},         {"truncated", truncated}, {"huge png", hugePng},
                           {"zero png", zeroPng}, {"huge bmp", hugeBmp},    {"garbage", garbage},
-                          {"huffman overflow", hugeHuffman}};
+                          {"huffman overflow", hugeHuffman}, {"huge chunk", hugeChunk}};
     for (const Case& c : cases) {
         const auto path = TempFile("bad.bin");
         WriteBytes(path, c.bytes);
