@@ -2,6 +2,7 @@
 
 #include "engine/Canvas.h"
 #include "engine/JpegGuard.h"
+#include "engine/StbImage.h"
 #include "resources/Resources.h"
 
 #include <cmath>
@@ -9,21 +10,6 @@
 #include <fstream>
 #include <limits>
 
-// The decoder's declarations only; StbImage.cpp holds its code.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Weverything"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#endif
-#include <stb_image.h>
-#include <stb_image_write.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 CExtBitmap::CExtBitmap(const CExtBitmap& other)
     : m_crTextColor(other.m_crTextColor), m_crBackColor(other.m_crBackColor)

@@ -114,10 +114,11 @@ long OwnXResources()
     if (XResQueryClientIds(display, 1, &all, &found, &values) == Success) {
         for (long i = 0; i < found; ++i) {
             if (XResGetClientPid(&values[i]) != getpid()) continue;
+            const auto& [client, length, value] = values[i];
             int types = 0;
             XResType* resources = nullptr;
             // This older call answers True on success, unlike XResQueryClientIds.
-            if (XResQueryClientResources(display, values[i].spec.client, &types, &resources)) {
+            if (XResQueryClientResources(display, client.client, &types, &resources)) {
                 for (int t = 0; t < types; ++t)
                     count += long(resources[t].count);
                 XFree(resources);
