@@ -31,6 +31,10 @@ struct Rect
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// What a window is for, as the window manager is told (_NET_WM_WINDOW_TYPE on X11). Desktops,
+// docks, menus, splash screens and notifications never show a web page.
+enum class WindowType { Normal, Dialog, Utility, Toolbar, Menu, Splash, Notification, Desktop, Dock };
+
 struct WindowInfo
 {
     WindowId id = 0;
@@ -39,6 +43,7 @@ struct WindowInfo
     Rect rect;             // outer rectangle, frame included
     bool visible = false;  // shown, or minimised (as a minimised window keeps its visible style)
     bool minimised = false;
+    WindowType type = WindowType::Normal;
 };
 
 enum class MouseButton { Left, Right, Middle };

@@ -21,7 +21,8 @@ constexpr std::string_view kZoomResetClasses[] = {
     // Windows
     "IEFrame", "Chrome_WidgetWin_1", "MozillaWindowClass",
     // X11
-    "Chromium", "Google-chrome", "firefox", "Firefox", "Microsoft-edge", "Brave-browser", "Vivaldi", "Opera"};
+    "Chromium", "chromium", "Google-chrome", "firefox", "Navigator", "Firefox", "Microsoft-edge",
+    "Brave-browser", "Vivaldi", "Opera"};
 
 bool ContainsAny(std::string_view text, std::span<const std::string_view> names)
 {
@@ -42,9 +43,27 @@ bool IsZoomResetBrowserClass(std::string_view className)
     return ContainsAny(className, kZoomResetClasses);
 }
 
+bool IsPageWindowType(WindowType type)
+{
+    switch (type) {
+    case WindowType::Normal:
+    case WindowType::Dialog:
+    case WindowType::Utility:
+        return true;
+    case WindowType::Toolbar:
+    case WindowType::Menu:
+    case WindowType::Splash:
+    case WindowType::Notification:
+    case WindowType::Desktop:
+    case WindowType::Dock:
+        return false;
+    }
+    return false;
+}
+
 bool IsGameWindowCandidate(const WindowInfo& window)
 {
-    return window.visible && !window.minimised && !window.title.empty() &&
+    return IsPageWindowType(window.type) && window.visible && !window.minimised && !window.title.empty() &&
            window.title.find("Microsoft Store") == std::string::npos &&
            !IsSkippedWindowClass(window.className) && window.rect.Width() > 450 && window.rect.Height() > 400;
 }

@@ -9,6 +9,9 @@
 bool IsSkippedWindowClass(std::string_view className);
 // True when Ctrl+0 resets this class's page zoom.
 bool IsZoomResetBrowserClass(std::string_view className);
-// The game-window rule: visible, not minimised, titled (no "Microsoft Store"), class not
+// True for the window types a browser shows a page in: normal windows, dialogs and utility
+// windows; never a desktop, dock, toolbar, menu, splash screen or notification.
+bool IsPageWindowType(WindowType type);
+// The game-window rule: a page window type, visible, not minimised, titled (no "Microsoft Store"), class not
 // skipped, wider than 450 and higher than 400 pixels.
 bool IsGameWindowCandidate(const WindowInfo& window);

@@ -39,7 +39,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     char names[][28] = {
         "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_WM_NAME",  "UTF8_STRING",
         "_NET_FRAME_EXTENTS",        "WM_STATE",           "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-        "_NET_SUPPORTING_WM_CHECK"};
+        "_NET_SUPPORTING_WM_CHECK",  "_NET_WM_WINDOW_TYPE"};
     constexpr int kCount = int(sizeof names / sizeof names[0]);
     char* pointers[kCount];
     for (int i = 0; i < kCount; ++i)
@@ -56,6 +56,11 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     a.netWmState = atoms[6];
     a.netWmStateHidden = atoms[7];
     a.supportingWmCheck = atoms[8];
+    a.wmWindowType = atoms[9];
+    char* typeNames[std::size(kWindowTypeNames)];
+    for (std::size_t i = 0; i < std::size(kWindowTypeNames); ++i)
+        typeNames[i] = const_cast<char*>(kWindowTypeNames[i].name);
+    XInternAtoms(display, typeNames, int(std::size(typeNames)), False, a.windowTypes);
 
     // Resizes of the screen arrive as events, so captures clip without asking each time.
     XSelectInput(display, connection->m_root, StructureNotifyMask);

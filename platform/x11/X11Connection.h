@@ -7,10 +7,32 @@
 
 #include <X11/Xlib.h>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The EWMH window types and what each is to us; a window lists its types most specific first.
+struct X11WindowTypeName
+{
+    const char* name;
+    WindowType type;
+};
+inline constexpr X11WindowTypeName kWindowTypeNames[] = {
+    {"_NET_WM_WINDOW_TYPE_DESKTOP", WindowType::Desktop},
+    {"_NET_WM_WINDOW_TYPE_DOCK", WindowType::Dock},
+    {"_NET_WM_WINDOW_TYPE_TOOLBAR", WindowType::Toolbar},
+    {"_NET_WM_WINDOW_TYPE_MENU", WindowType::Menu},
+    {"_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", WindowType::Menu},
+    {"_NET_WM_WINDOW_TYPE_POPUP_MENU", WindowType::Menu},
+    {"_NET_WM_WINDOW_TYPE_UTILITY", WindowType::Utility},
+    {"_NET_WM_WINDOW_TYPE_SPLASH", WindowType::Splash},
+    {"_NET_WM_WINDOW_TYPE_DIALOG", WindowType::Dialog},
+    {"_NET_WM_WINDOW_TYPE_TOOLTIP", WindowType::Notification},
+    {"_NET_WM_WINDOW_TYPE_NOTIFICATION", WindowType::Notification},
+    {"_NET_WM_WINDOW_TYPE_NORMAL", WindowType::Normal},
+};
 
 struct X11Atoms
 {
@@ -23,6 +45,8 @@ struct X11Atoms
     Atom netWmState = None;
     Atom netWmStateHidden = None;
     Atom supportingWmCheck = None;
+    Atom wmWindowType = None;
+    Atom windowTypes[std::size(kWindowTypeNames)] = {}; // in the order of kWindowTypeNames
 };
 
 class X11Connection
@@ -64,6 +88,7 @@ class X11Connection
     std::string Title(Window window);
     std::string ClassName(Window window);
     long WmState(Window window);
+    WindowType TypeOf(Window window);
     Window TopLevelOf(Window window);
     Window ClientOf(Window window);
     std::vector<unsigned char> PointerMap();

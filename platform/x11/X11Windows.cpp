@@ -117,6 +117,21 @@ long X11Connection::WmState(Window window)
     return state && !state->empty() ? long((*state)[0]) : -1;
 }
 
+WindowType X11Connection::TypeOf(Window window)
+{
+    // The first type this program knows wins; a window without the property is a normal one
+    // (a transient one a dialog, as EWMH says).
+    if (const auto types = CardinalList(window, m_atoms.wmWindowType, XA_ATOM))
+        for (unsigned long atom : *types)
+            for (std::size_t i = 0; i < std::size(kWindowTypeNames); ++i)
+                if (atom == m_atoms.windowTypes[i]) return kWindowTypeNames[i].type;
+    Window owner = None;
+    XErrorTrap trap(GetDisplay());
+    if (XGetTransientForHint(GetDisplay(), window, &owner) && trap.Ok() && owner != None)
+        return WindowType::Dialog;
+    return WindowType::Normal;
+}
+
 Window X11Connection::TopLevelOf(Window window)
 {
     // Climb to the ancestor just below the root: the frame a manager put around the window.
@@ -159,6 +174,7 @@ bool X11Connection::Describe(WindowId id, WindowInfo& info)
     result.id = id;
     result.title = Title(window);
     result.className = ClassName(window);
+    result.type = TypeOf(window);
 
     bool hidden = WmState(window) == kIconicState;
     if (auto states = CardinalList(window, m_atoms.netWmState, XA_ATOM))

@@ -45,6 +45,11 @@ TEST(WindowClasses, GameWindowCandidates)
         {"skip test is case-sensitive", [](WindowInfo& w) { w.className = "windowsforms"; }, true},
         {"an X11 panel", [](WindowInfo& w) { w.className = "Xfce4-panel"; }, false},
         {"this program", [](WindowInfo& w) { w.className = "Quorrel"; }, false},
+        {"a dialog", [](WindowInfo& w) { w.type = WindowType::Dialog; }, true},
+        {"a desktop, whatever its class", [](WindowInfo& w) { w.type = WindowType::Desktop; }, false},
+        {"a dock, whatever its class", [](WindowInfo& w) { w.type = WindowType::Dock; }, false},
+        {"a splash screen", [](WindowInfo& w) { w.type = WindowType::Splash; }, false},
+        {"a menu", [](WindowInfo& w) { w.type = WindowType::Menu; }, false},
     };
     for (const auto& c : cases) {
         WindowInfo window = Browser();
@@ -56,7 +61,7 @@ TEST(WindowClasses, GameWindowCandidates)
 TEST(WindowClasses, ZoomResetBrowsers)
 {
     for (const char* cls : {"IEFrame", "Chrome_WidgetWin_1", "MozillaWindowClass", "Chromium", "firefox-esr",
-                            "Google-chrome", "Firefox"})
+                            "Google-chrome", "Firefox", "chromium", "firefox", "Navigator"})
         EXPECT_TRUE(IsZoomResetBrowserClass(cls)) << cls;
     for (const char* cls : {"ApplicationFrameWindow", "XTerm", "Glimmerhob", ""})
         EXPECT_FALSE(IsZoomResetBrowserClass(cls)) << cls;
