@@ -34,12 +34,13 @@ bool CaptureScreenRect(Desktop& desktop, CExtBitmap& bitmap, const Rect& rect, i
     return true;
 }
 
-bool CaptureWindowArea(Desktop& desktop, WindowId window, WindowCapture& capture)
+bool CaptureWindowArea(Desktop& desktop, WindowId window, WindowCapture& capture, Rect* capturedRect)
 {
     WindowInfo info;
     const bool found = desktop.GetWindowInfo(window, info);
     capture.Clear();
     if (!found) return false;
+    if (capturedRect) *capturedRect = info.rect;
     // Inclusive right and bottom at the exclusive edges: one more column and row than the window.
     capture.Set(CaptureRect(desktop, info.rect.left, info.rect.top, info.rect.right, info.rect.bottom));
     return true;

@@ -2,8 +2,8 @@
 // The live captures: the game area as the engine's 32-bit image, the game window as the
 // window capture the game search cuts from, and the desktop branch of CaptureRect.
 #include "platform/Desktop.h"
-#include "textrecog/WindowCapture.h"
 #include "textrecog/PixelImage.h"
+#include "textrecog/WindowCapture.h"
 
 class CExtBitmap;
 
@@ -14,9 +14,11 @@ class CExtBitmap;
 // above the screen, or a failed copy.
 bool CaptureScreenRect(Desktop& desktop, CExtBitmap& bitmap, const Rect& rect, int& bitsPerPixel);
 
-// Replaces `capture` with the window's outer rectangle plus one column and one row. False, with
-// `capture` empty, when the window is gone.
-bool CaptureWindowArea(Desktop& desktop, WindowId window, WindowCapture& capture);
+// Replaces `capture` with the window's outer rectangle plus one column and one row, and stores
+// that rectangle (as read for this copy) in `capturedRect` when given. False, with `capture`
+// empty, when the window is gone.
+bool CaptureWindowArea(Desktop& desktop, WindowId window, WindowCapture& capture,
+                       Rect* capturedRect = nullptr);
 
 // The live copy of the inclusive screen rectangle: (right - left + 1) x (bottom - top + 1)
 // pixels, in the display's own format (paletted on an 8-bit display). A failed copy still gives
