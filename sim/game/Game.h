@@ -6,6 +6,7 @@
 // give the same game. Every screen it shows is a Scene that sim/render draws.
 #include "sim/render/Scene.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -28,18 +29,18 @@ inline constexpr GamePoint kConfirmPoint{497, 452};
 struct GameRules
 {
     std::uint32_t seed = 1;
-    int triplesPerGame = 8;            // a game ends after this many scored triples
-    std::uint32_t busyMs = 700;        // the busy marker shows this long after the third pick
-    std::uint32_t gameEndMs = 4000;    // then the game-end screen gives way to the final screen
-    std::uint32_t transitionMs = 800;  // the screen between Play Again and the next deal
-    int interruptPercent = 0;          // chance (0-100) of a message or dialog after each scored triple
+    int triplesPerGame = 8;           // a game ends after this many scored triples (0: no limit)
+    std::uint32_t busyMs = 700;       // the busy marker shows this long after the third pick
+    std::uint32_t gameEndMs = 4000;   // then the game-end screen gives way to the final screen
+    std::uint32_t transitionMs = 800; // the screen between Play Again and the next deal
+    int interruptPercent = 0;         // chance (0-100) of a message or dialog after each scored triple
 };
 
 struct GameTotals
 {
-    int games = 0;  // games that reached their end screens
-    int tokens = 0; // tokens won in all of them
-    int best = 0;   // the most tokens one game won
+    int games = 0;                      // games that reached their end screens
+    int tokens = 0;                     // tokens won in all of them
+    int best = 0;                       // the most tokens one game won
     std::vector<GamePoint> strayClicks; // clicks that hit no piece, slot, button or the confirm point
     friend bool operator==(const GameTotals&, const GameTotals&) = default;
 };
@@ -73,12 +74,25 @@ class Game
     std::optional<std::uint32_t> NextChangeAt() const;
 
   private:
-    // The implementation's state lives here.
+    void Deal();
+    ClickResult ClickBoard(int x, int y, std::uint32_t now);
+    void ResolveTriple(std::uint32_t at);
+    void EndGame(std::uint32_t at);
+    void MaybeInterrupt();
+    void Show(ScreenKind kind, int number = 0);
+    bool Timed() const;
+    int Below(int n);
+
     GameRules m_rules;
     std::mt19937 m_random;
     Scene m_scene;
     GameTotals m_totals;
     std::uint64_t m_nVersion = 0;
+    std::vector<Piece> m_deck;                   // undealt pieces, drawn from the back
+    std::array<int, kSceneSlots> m_pickedFrom{}; // the grid place each held piece came from
+    std::uint32_t m_dwDueAt = 0;                 // when the busy phase, game-end or transition ends
+    int m_nTriples = 0;                          // triples scored in this game
+    int m_nGameTokens = 0;                       // tokens won in this game
 };
 
 } // namespace sim
