@@ -60,39 +60,39 @@ bool WindowToScreen(Desktop& desktop, WindowId window, Point& point)
 
 bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,
                        int button, bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
-                       std::uint32_t pauseAfterMove)
+                       std::uint32_t pauseAfterMove, const PressGuard& mayPress)
 {
     // The random choice needs a positive range; an empty rectangle has no point to click.
     if (right <= left || bottom <= top) return false;
-
     MouseButton chosen = button == 2   ? MouseButton::Middle
                          : button == 1 ? MouseButton::Right
                                        : MouseButton::Left;
     if (chosen != MouseButton::Middle && desktop.AreButtonsSwapped())
         chosen = chosen == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
-
     // Ranges in 64 bits: a rectangle spanning most of the int range must not overflow.
     Point point{int(left + NextClickRandom() % (std::int64_t(right) - left)), 0};
     point.y = int(top + NextClickRandom() % (std::int64_t(bottom) - top));
-    if (!desktop.IsWindow(window)) return false;
-
     const Point saved = restoreCursor ? desktop.CursorPos() : Point{};
-    WindowToScreen(desktop, window, point);
+    // A window that went away gives no screen point: nothing may be sent then.
+    if (!WindowToScreen(desktop, window, point)) return false;
     MoveCursorAbsolute(desktop, point.x, point.y);
     desktop.Sleep(pauseAfterMove);
-
+    bool pressed = true;
     for (int press = 0; press < (doubleClick ? 2 : 1); ++press) {
         if (press > 0) desktop.Sleep(10);
+        if (mayPress && !mayPress(point)) {
+            pressed = false;
+            break;
+        }
         desktop.ButtonDown(chosen);
         desktop.Sleep(std::uint32_t(8 + NextClickRandom() % 8));
         desktop.ButtonUp(chosen);
     }
-
     if (restoreCursor) {
         desktop.Sleep(pauseBeforeRestore);
         MoveCursorAbsolute(desktop, saved.x, saved.y);
     }
-    return true;
+    return pressed;
 }
 
 bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,

@@ -5,6 +5,7 @@
 #include "platform/Desktop.h"
 
 #include <cstdint>
+#include <functional>
 
 // The runtime's generator as the original program saw it: never seeded, so every run draws
 // the same sequence (41, 18467, 6334, ...), values 0 to 32767.
@@ -36,12 +37,16 @@ void MoveCursorAbsolute(Desktop& desktop, int x, int y);
 // false, and the point unchanged, when the window is gone.
 bool WindowToScreen(Desktop& desktop, WindowId window, Point& point);
 
+// Answers whether a press may land at this screen point, asked right before every press.
+using PressGuard = std::function<bool(Point screen)>;
+
 // Clicks `button` (0 left, 1 right, 2 middle; left and right exchanged on a swapped mouse) at a
 // random point of [left, right) x [top, bottom) in window coordinates. False, with nothing sent,
-// when the window is gone or the rectangle is empty.
+// when the window is gone or the rectangle is empty; false, with the cursor put back (when
+// asked) and nothing pressed, when `mayPress` refuses the point.
 bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,
                        int button, bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
-                       std::uint32_t pauseAfterMove);
+                       std::uint32_t pauseAfterMove, const PressGuard& mayPress = {});
 // The short form, without double click.
 bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,
                        int button, bool restoreCursor, std::uint32_t pauseBeforeRestore,

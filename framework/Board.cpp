@@ -1,0 +1,257 @@
+#include "framework/Board.h"
+
+#include "framework/MouseInput.h"
+#include "resources/ResourceIds.h"
+#include "resources/Resources.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+constexpr int kAnchorGameX = 117; // the anchor's centre in game coordinates
+constexpr int kAnchorGameY = 429;
+
+} // namespace
+
+Board::Board(Desktop& desktop) : m_desktop(desktop), m_screen(desktop), m_worker(*this, desktop)
+{
+    // The locator's button presses get the same checks as every other press.
+    m_screen.SetPressButton([this](WindowId window, int left, int top, int right, int bottom) {
+        if (!m_bReadClicks) return;
+        const bool pressed =
+            ClickInWindowRect(m_desktop, window, left, top, right + 1, bottom + 1, 0, true, false, 0, 0,
+                              [this](Point screen) { return PressIsSafe(screen); });
+        if (!pressed) SetWaitingStatus();
+    });
+    for (int d = 0; d < 10; ++d)
+        m_bmpDigits[std::size_t(d)].LoadFromResource(res::IDB_DIGIT_0 + d);
+    m_bmpHintArrow.LoadFromResource(res::IDB_HINT_ARROW);
+    res::LoadString(res::IDS_GAME_NOT_FOUND, m_strStatus);
+    res::LoadString(res::IDS_GAMES_FMT, m_strGamesFmt);
+    res::LoadString(res::IDS_TOKENS_FMT, m_strTokensFmt);
+    res::LoadString(res::IDS_BEST_FMT, m_strBestFmt);
+    Board::ResetBoard();
+}
+
+Board::~Board()
+{
+    StopPlay(false);
+}
+
+void Board::ResetBoard()
+{
+    m_dwLastMoveTick = m_desktop.TickCount();
+    m_bShowPieces = false;
+    m_nPauseAfterCycle = 0;
+    m_lCycleCount = 0;
+}
+
+bool Board::ReadBoard(const Rect*, const char*)
+{
+    return true;
+}
+
+bool Board::CheckScreen(const CExtBitmap&)
+{
+    return false;
+}
+
+bool Board::FindMove(bool, bool)
+{
+    return true;
+}
+
+std::string Board::PlayEndReason()
+{
+    if (m_bGameOver && !m_bAlwaysPlayAgain) return "Game over";
+    const WindowId last = LastGameWindow();
+    if (last == 0 || !m_desktop.IsWindow(last)) {
+        std::string text;
+        res::LoadString(res::IDS_GAME_NOT_FOUND, text);
+        return text;
+    }
+    return {};
+}
+
+// --- status and window handles ---
+
+std::string Board::GetStatusText() const
+{
+    std::lock_guard lock(m_csStatus);
+    return m_strStatus;
+}
+
+void Board::SetStatus(int stringId)
+{
+    std::string text;
+    if (!res::LoadString(stringId, text)) return; // a text is replaced only by one that exists
+    std::lock_guard lock(m_csStatus);
+    m_strStatus = std::move(text);
+}
+
+void Board::SetWaitingStatus()
+{
+    std::string text;
+    res::LoadString(res::IDS_WAITING, text);
+    if (m_screen.IsZoomResetPending())
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+    std::lock_guard lock(m_csStatus);
+    m_strStatus = std::move(text);
+}
+
+WindowId Board::GameWindow() const
+{
+    std::lock_guard lock(m_csStatus);
+    return m_hGameWnd;
+}
+
+WindowId Board::LastGameWindow() const
+{
+    std::lock_guard lock(m_csStatus);
+    return m_hLastGameWnd;
+}
+
+void Board::SetGameWindow(WindowId window)
+{
+    std::lock_guard lock(m_csStatus);
+    m_hGameWnd = window;
+}
+
+// --- finding and reading the game ---
+
+bool Board::EnsureGameWindow()
+{
+    std::lock_guard read(m_csRead);
+    const WindowId current = GameWindow();
+    if (current != 0 && m_desktop.IsWindow(current)) return true;
+    SetGameWindow(0);
+    if (m_screen.FindGameWindow()) {
+        std::lock_guard lock(m_csStatus);
+        m_hGameWnd = m_hLastGameWnd = m_screen.GetWindow();
+    }
+    if (GameWindow() == 0) {
+        const WindowId last = LastGameWindow();
+        SetStatus(last != 0 && m_desktop.IsWindow(last) ? res::IDS_WAITING : res::IDS_GAME_NOT_FOUND);
+        return false;
+    }
+    if (m_screen.GetAnchor() == Point{0, 0}) SetWaitingStatus();
+    return true;
+}
+
+bool Board::ReadScreen(bool allowClicks)
+{
+    std::lock_guard read(m_csRead);
+    if (!m_screen.LocateGameArea()) {
+        SetWaitingStatus();
+        return false;
+    }
+    const WindowId window = GameWindow();
+    if (window == 0) return false;
+    std::lock_guard lock(m_csBoard);
+    // The anchor only means something in the window it was found in: with another window in
+    // use, its geometry would place the read and the clicks on the wrong window.
+    if (window != m_screen.LocatedWindow()) {
+        SetGameWindow(0);
+        SetWaitingStatus();
+        m_bBoardFound = false;
+        return false;
+    }
+    Rect game;
+    GetGameRect(game);
+    const Point screen = m_desktop.ScreenSize();
+    if (game.left < 0 || game.top < 0 || game.right > screen.x || game.bottom > screen.y) {
+        // Part of the game lies off screen: a read would see black there and misread it.
+        SetWaitingStatus();
+        m_bBoardFound = false;
+        return false;
+    }
+    m_bReadClicks = allowClicks;
+    const bool result = ReadBoard(&game, nullptr);
+    m_bReadClicks = false;
+    return m_bBoardFound && result;
+}
+
+bool Board::IsMouseFree()
+{
+    return !IsPrimaryButtonDown(m_desktop);
+}
+
+// --- automatic play ---
+
+void Board::StartPlay()
+{
+    const WindowId last = LastGameWindow();
+    if (last != 0 && m_desktop.IsWindow(last)) m_desktop.BringToForeground(last);
+    if (m_worker.IsRunning()) return;
+    m_bGameOver = false;
+    m_worker.Start();
+}
+
+void Board::StopPlay(bool resetCounters)
+{
+    m_worker.Stop();
+    if (resetCounters) ResetPlayCounters();
+}
+
+// --- coordinates and clicks ---
+
+bool Board::GameToScreen(Point& point)
+{
+    WindowInfo info;
+    if (!m_desktop.GetWindowInfo(GameWindow(), info)) return false;
+    const Point anchor = m_screen.GetAnchor();
+    point.x += info.rect.left + anchor.x - kAnchorGameX;
+    point.y += info.rect.top + anchor.y - kAnchorGameY;
+    return true;
+}
+
+void Board::MoveCursorTo(int x, int y)
+{
+    MoveCursorAbsolute(m_desktop, x, y);
+}
+
+void Board::ClickAt(Point& point)
+{
+    if (!m_bReadClicks) return;
+    const Point saved = m_desktop.CursorPos();
+    if (!GameToScreen(point)) return;
+    MoveCursorTo(point.x, point.y);
+    m_desktop.Sleep(4);
+    const bool pressed = SafePress(point);
+    m_desktop.Sleep(4);
+    MoveCursorTo(saved.x, saved.y);
+    if (!pressed) return;
+    m_bShowScreenPicture = false;
+    RequestRepaint();
+}
+
+bool Board::SafePress(Point screen)
+{
+    if (!PressIsSafe(screen)) {
+        SetWaitingStatus();
+        return false;
+    }
+    ClickPrimary(m_desktop);
+    return true;
+}
+
+bool Board::PressIsSafe(Point screen)
+{
+    if (m_worker.IsRunning() && m_worker.IsStopRequested()) return false;
+    if (!IsMouseFree()) return false;
+    const WindowId window = GameWindow();
+    if (window == 0 || window != m_screen.LocatedWindow()) return false;
+    if (m_screen.GetAnchor() == Point{0, 0}) return false;
+    WindowInfo info;
+    if (!m_desktop.GetWindowInfo(window, info) || !info.visible || info.minimised) return false;
+    const Rect located = m_screen.LocatedWindowRect();
+    if (info.rect.Width() != located.Width() || info.rect.Height() != located.Height()) return false;
+    Rect game;
+    GetGameRect(game);
+    if (!game.Contains(screen)) return false;
+    const Point size = m_desktop.ScreenSize();
+    if (!Rect{0, 0, size.x, size.y}.Contains(screen)) return false;
+    return m_desktop.WindowAt(screen) == window;
+}
