@@ -48,7 +48,6 @@ void CutPanelIcons(const CutSink& sink)
         sink(stalks[color - 1], DrawStalkIcon(color));
     sink(res::IDB_ICON_EYE, DrawEyeIcon());
     sink(res::IDB_HINT_ARROW, DrawHintArrow());
-    sink(res::IDB_PANEL_SKIN, DrawPanelSkin());
 }
 
 } // namespace

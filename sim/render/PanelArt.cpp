@@ -1,6 +1,5 @@
 #include "sim/render/PanelArt.h"
 
-#include "sim/render/PixelFont.h"
 #include "sim/render/ScreenPaint.h"
 
 #include <functional>
@@ -130,26 +129,6 @@ CExtBitmap DrawHintArrow()
         }
     }
     return arrow;
-}
-
-CExtBitmap DrawPanelSkin()
-{
-    CExtBitmap skin;
-    skin.Create(227, 328, 0);
-    paint::FillGradient(skin, {0, 0, 227, 328}, Rgb(70, 52, 118), Rgb(40, 30, 72));
-    // The display: pieces at rows 20 to 190, the screen picture at (84, 110).
-    paint::FillRoundRect(skin, {5, 5, 217, 178}, 9, Rgb(128, 100, 190), Rgb(128, 100, 190));
-    paint::FillRoundRect(skin, {7, 7, 213, 174}, 7, Rgb(240, 243, 252), Rgb(214, 222, 244));
-    // The statistics strip, dark text on a light ground.
-    paint::FillRoundRect(skin, {5, 185, 217, 46}, 7, Rgb(150, 124, 196), Rgb(150, 124, 196));
-    paint::FillRoundRect(skin, {7, 187, 213, 42}, 5, Rgb(250, 246, 236), Rgb(236, 228, 212));
-    font::DrawTextCentred(skin, 113, 300, "QUORREL",
-                          {.color = Rgb(150, 128, 210),
-                           .scaleX = 2,
-                           .scaleY = 2,
-                           .shadow = true,
-                           .shadowColor = Rgb(30, 20, 56)});
-    return skin;
 }
 
 } // namespace sim

@@ -12,8 +12,5 @@ CExtBitmap DrawBodyIcon(int shape, int color);
 CExtBitmap DrawEyeIcon();            // 3 x 2
 CExtBitmap DrawStalkIcon(int color); // 5 x 5
 CExtBitmap DrawHintArrow();          // 23 x 23, a blue triangle pointing down at the piece
-// 227 x 328, the panel's background: the display area for the pieces or a screen picture,
-// and a light strip below it for the statistics lines.
-CExtBitmap DrawPanelSkin();
 
 } // namespace sim
