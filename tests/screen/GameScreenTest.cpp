@@ -1,0 +1,588 @@
+// GameScreen on a scripted desktop: a 1280 x 1024 screen on which the reference game's page is
+// pasted into browser-like windows (a title bar above the page), other windows beside or over
+// it, input recorded as text and time virtual.
+#include "screen/GameScreen.h"
+
+#include "framework/MouseInput.h"
+#include "resources/ResourceIds.h"
+#include "sim/render/RandomScene.h"
+#include "sim/render/Render.h"
+#include "sim/render/ScreenArt.h"
+#include "sim/render/ScreenPaint.h"
+#include "tests/support/ScriptedDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using sim::ScreenKind;
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+constexpr int kTitleBar = 24; // the frame above the page: window and page coordinates differ by it
+constexpr COLORREF kDesk = 0x503018;
+constexpr COLORREF kFrame = 0xC8C8C8;
+constexpr WindowId kBrowser = 10, kOther = 20, kOwn = 30;
+const std::string kZoomKeys = "key down 0x11\nkey down 0x30\nkey up 0x30\nkey up 0x11\n";
+
+// A browser window of 1260 x 984 (page 1260 x 960), so the quarters are 630 x 492.
+constexpr Rect kBig{10, 20, 10 + 1260, 20 + 984};
+// A browser window showing the default 1024 x 768 page.
+constexpr Rect kDefault{100, 60, 100 + 1024, 60 + 768 + kTitleBar};
+
+sim::Scene OnScreen(sim::ScreenScene screen)
+{
+    sim::Scene scene;
+    scene.screen = screen;
+    return scene;
+}
+
+// The page of the game in a window of `rect`, the game's origin at (originX, originY) of the page.
+CExtBitmap GamePage(const Rect& rect, int originX, int originY, const sim::Scene& scene = {})
+{
+    static std::map<std::string, CExtBitmap> cache; // rendering a page takes a while
+    const sim::PageLayout layout{rect.Width(), rect.Height() - kTitleBar, originX, originY};
+    std::ostringstream key;
+    key << layout.width << ',' << layout.height << ',' << originX << ',' << originY << ','
+        << sim::SceneToJson(scene).dump();
+    auto it = cache.find(key.str());
+    if (it == cache.end()) it = cache.emplace(key.str(), sim::RenderWindow(scene, layout)).first;
+    return it->second;
+}
+
+CExtBitmap Plain(const Rect& rect, COLORREF color)
+{
+    CExtBitmap page;
+    page.Create(rect.Width(), rect.Height() - kTitleBar, color);
+    return page;
+}
+
+// Where the anchor lies in window coordinates for a page with that game origin.
+Point AnchorAt(int originX, int originY)
+{
+    return {originX + GameScreen::kAnchorGameX, originY + GameScreen::kAnchorGameY + kTitleBar};
+}
+
+struct Shown
+{
+    WindowInfo info;
+    CExtBitmap page; // below the title bar
+};
+
+Shown Window(WindowId id, const std::string& className, const Rect& rect, CExtBitmap page)
+{
+    return {ScriptedDesktop::Window(id, "Window " + std::to_string(id), className, rect), std::move(page)};
+}
+
+Shown Browser(const Rect& rect, int originX, int originY, const sim::Scene& scene = {})
+{
+    Shown shown = Window(kBrowser, "Chromium", rect, GamePage(rect, originX, originY, scene));
+    shown.info.title = "Glimmerhob - Zentava - Chromium";
+    return shown;
+}
+
+// The searched region of each phase, by the table of the game search (right and bottom exclusive).
+Rect PhaseRegion(int phase, int w, int h, Point anchor = {})
+{
+    const Rect regions[] = {{0, 0, w / 2 + 1, h / 2 + 1},
+                            {w / 2, 0, w + 1, h / 2 + 1},
+                            {0, h / 2, w / 2 + 1, h + 1},
+                            {w / 2, h / 2, w + 1, h + 1},
+                            {w / 2 - 30, 0, w / 2 + 31, h + 1},
+                            {0, h / 2 - 30, w + 1, h / 2 + 31},
+                            {anchor.x - 25, anchor.y - 25, anchor.x + 26, anchor.y + 26}};
+    return regions[phase - 1];
+}
+
+class GameScreenTest : public ::testing::Test
+{
+  protected:
+    // The windows, topmost first, drawn bottom up.
+    void Show(std::vector<Shown> windows)
+    {
+        CExtBitmap picture;
+        picture.Create(kScreenWidth, kScreenHeight, kDesk);
+        std::vector<WindowInfo> infos;
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            const Rect& r = it->info.rect;
+            if (!it->info.visible || it->info.minimised) continue;
+            sim::paint::FillRect(picture, {r.left, r.top, r.Width(), kTitleBar}, kFrame);
+            sim::paint::Blit(picture, it->page, r.left, r.top + kTitleBar);
+        }
+        for (const Shown& w : windows)
+            infos.push_back(w.info);
+        desktop.SetScreen(picture);
+        desktop.SetWindows(infos);
+        m_shown = std::move(windows);
+    }
+
+    // LocateGameArea until it finds the anchor, at most `tries` times; the phases searched.
+    static std::vector<int> Locate(GameScreen& s, int tries = 6)
+    {
+        std::vector<int> phases;
+        for (int i = 0; i < tries; ++i) {
+            const bool found = s.LocateGameArea();
+            phases.push_back(s.SearchPhase());
+            if (found) break;
+        }
+        return phases;
+    }
+    std::vector<int> Locate() { return Locate(screen); }
+
+    // The key lines recorded since the last call.
+    std::string Keys()
+    {
+        std::istringstream log(desktop.TakeLog());
+        std::string keys, line;
+        while (std::getline(log, line))
+            if (line.starts_with("key ")) keys += line + '\n';
+        return keys;
+    }
+
+    ScriptedDesktop desktop;
+    GameScreen screen{desktop};
+    std::vector<Shown> m_shown;
+};
+
+std::vector<int> Phases(int last)
+{
+    std::vector<int> phases;
+    for (int p = 1; p <= last; ++p)
+        phases.push_back(p);
+    return phases;
+}
+
+struct PlaceCase
+{
+    const char* name;
+    int originX, originY;
+    int phase; // the phase that finds the anchor
+    sim::Scene scene;
+};
+
+const PlaceCase kPlaces[] = {
+    {"top-left quarter", 100, 10, 1, {}},
+    {"top-right quarter", 700, 10, 2, {}},
+    {"bottom-left quarter", 100, 300, 3, {}},
+    {"bottom-right quarter", 700, 300, 4, {}},
+    {"across the vertical centre line", 630 - 117, 10, 5, {}},
+    {"across the horizontal centre line", 100, 492 - 429 - kTitleBar, 6, {}},
+    {"final screen: the Play Again strip stands in", 700, 300, 4,
+     OnScreen({.kind = ScreenKind::Final, .number = 3})},
+    {"final screen, button under the mouse", 100, 300, 3,
+     OnScreen({.kind = ScreenKind::Final, .number = 3, .variant = 1})},
+};
+
+TEST_F(GameScreenTest, SearchesThePhasesInOrderAndTracksWhatItFound)
+{
+    for (const PlaceCase& c : kPlaces) {
+        SCOPED_TRACE(c.name);
+        GameScreen fresh(desktop);
+        Show({Browser(kBig, c.originX, c.originY, c.scene)});
+        const Point anchor = AnchorAt(c.originX, c.originY);
+        for (int phase = 1; phase <= c.phase; ++phase) {
+            const bool found = fresh.LocateGameArea();
+            EXPECT_EQ(fresh.SearchPhase(), phase);
+            EXPECT_EQ(fresh.SearchRegion(), PhaseRegion(phase, kBig.Width(), kBig.Height()));
+            EXPECT_EQ(found, phase == c.phase);
+        }
+        EXPECT_EQ(fresh.GetAnchor(), anchor);
+        EXPECT_EQ(fresh.LocatedWindow(), kBrowser);
+        EXPECT_EQ(fresh.LocatedWindowRect(), kBig);
+        // Found: from now on only the neighbourhood of the last match.
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(fresh.LocateGameArea());
+            EXPECT_EQ(fresh.SearchPhase(), 7);
+            EXPECT_EQ(fresh.SearchRegion(), PhaseRegion(7, 0, 0, anchor));
+            EXPECT_EQ(fresh.GetAnchor(), anchor);
+        }
+        EXPECT_EQ(fresh.LockedWindow(), kBrowser);
+    }
+}
+
+TEST_F(GameScreenTest, AnAnchorThatMovedIsFoundAgainWithinSixTries)
+{
+    for (const PlaceCase& c : kPlaces) {
+        if (c.originX == 100 && c.originY == 10) continue; // where it starts
+        SCOPED_TRACE(c.name);
+        GameScreen fresh(desktop);
+        Show({Browser(kBig, 100, 10)});
+        ASSERT_EQ(Locate(fresh), Phases(1));
+        // The page scrolled: the neighbourhood of the last match is empty now.
+        Show({Browser(kBig, c.originX, c.originY, c.scene)});
+        EXPECT_FALSE(fresh.LocateGameArea());
+        EXPECT_EQ(fresh.SearchPhase(), 7);
+        EXPECT_EQ(fresh.GetAnchor(), Point{});
+        EXPECT_EQ(fresh.LocatedWindow(), 0u);
+        EXPECT_EQ(fresh.LockedWindow(), kBrowser); // the window stays the game window
+        EXPECT_EQ(Locate(fresh), Phases(c.phase));
+        EXPECT_EQ(fresh.GetAnchor(), AnchorAt(c.originX, c.originY));
+    }
+}
+
+TEST_F(GameScreenTest, AResizeRestartsTheSearchAndAMoveKeepsIt)
+{
+    Show({Browser(kBig, 700, 300)});
+    ASSERT_EQ(Locate(), Phases(4));
+    ASSERT_TRUE(screen.LocateGameArea());
+    const Point anchor = AnchorAt(700, 300);
+
+    // Moved by the window manager: same size, the anchor in the same window coordinates.
+    const Rect moved{20, 40, 20 + kBig.Width(), 40 + kBig.Height()};
+    Show({Browser(moved, 700, 300)});
+    EXPECT_TRUE(screen.LocateGameArea());
+    EXPECT_EQ(screen.SearchPhase(), 7);
+    EXPECT_EQ(screen.GetAnchor(), anchor);
+    EXPECT_EQ(screen.LocatedWindowRect(), moved);
+
+    // Resized by one column: the search starts over at the top-left quarter.
+    const Rect resized{20, 40, 20 + kBig.Width() - 1, 40 + kBig.Height()};
+    Show({Browser(resized, 700, 300)});
+    EXPECT_EQ(Locate(), Phases(4));
+    EXPECT_EQ(screen.SearchRegion(), PhaseRegion(4, resized.Width(), resized.Height()));
+    EXPECT_EQ(screen.GetAnchor(), anchor);
+    EXPECT_EQ(screen.LocatedWindowRect(), resized);
+}
+
+TEST_F(GameScreenTest, AStripWithoutTheButtonAroundItIsNoAnchor)
+{
+    // Picture 154 (or 155) alone on a plain page; the button's dark lettering ground to the
+    // right of it and its orange edge below or above confirm it.
+    const Rect rect{100, 100, 100 + 800, 100 + 600};
+    const Point p{300, 300}; // the strip's centre in window coordinates
+    struct Case
+    {
+        const char* name;
+        int picture;
+        bool dark, black, orangeBelow, orangeAbove;
+        bool found;
+    };
+    const Case cases[] = {
+        {"strip alone", res::IDB_PLAY_AGAIN_STRIP, false, false, false, false, false},
+        {"no orange edge", res::IDB_PLAY_AGAIN_STRIP, true, false, false, false, false},
+        {"no dark ground", res::IDB_PLAY_AGAIN_STRIP, false, false, true, false, false},
+        {"dark ground and orange below", res::IDB_PLAY_AGAIN_STRIP, true, false, true, false, true},
+        {"black ground and orange above", res::IDB_PLAY_AGAIN_STRIP, false, true, false, true, true},
+        {"the lighter strip, confirmed", res::IDB_PLAY_AGAIN_STRIP_HOVER, true, false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CExtBitmap page = Plain(rect, 0xE8E8E8);
+        CExtBitmap strip;
+        strip.LoadFromResource(c.picture);
+        const auto [w, h] = strip.GetSize();
+        const int y = p.y - kTitleBar; // page coordinates
+        sim::paint::Blit(page, strip, p.x - w / 2, y - h / 2);
+        if (c.dark) sim::paint::FillRect(page, {p.x + 35, y - 8, 106, 19}, 0x212121);
+        if (c.black) sim::paint::FillRect(page, {p.x + 35, y - 8, 106, 19}, 0x000000);
+        if (c.orangeBelow) sim::paint::FillRect(page, {p.x + 20, y + 12, 11, 17}, 0x0096FF);
+        if (c.orangeAbove) sim::paint::FillRect(page, {p.x + 20, y - 23, 11, 17}, 0x0096FF);
+        Show({Window(kBrowser, "Chromium", rect, page)});
+        GameScreen fresh(desktop);
+        Locate(fresh);
+        EXPECT_EQ(fresh.LocatedWindow(), c.found ? kBrowser : 0u);
+        EXPECT_EQ(fresh.GetAnchor(), c.found ? p : Point{});
+    }
+}
+
+TEST_F(GameScreenTest, ChoosesTheTopmostCandidate)
+{
+    // One window over the game's browser; is it taken as the game window?
+    struct Case
+    {
+        const char* name;
+        Shown top;
+        bool chosen;
+    };
+    const Rect small{0, 0, 700, 500};
+    Case cases[] = {
+        {"a large window", Window(kOther, "XTerm", small, Plain(small, 0)), true},
+        {"450 x 600", Window(kOther, "Chromium", {0, 0, 450, 600}, Plain({0, 0, 450, 600}, 0)), false},
+        {"600 x 400", Window(kOther, "Chromium", {0, 0, 600, 400}, Plain({0, 0, 600, 400}, 0)), false},
+        {"a panel class", Window(kOther, "Xfce4-panel", small, Plain(small, 0)), false},
+        {"untitled", Window(kOther, "XTerm", small, Plain(small, 0)), false},
+        {"a dock of a browser's class", Window(kOther, "Chromium", small, Plain(small, 0)), false},
+        {"a desktop of a browser's class", Window(kOther, "Chromium", small, Plain(small, 0)), false},
+        {"minimised", Window(kOther, "XTerm", small, Plain(small, 0)), false},
+        {"hidden", Window(kOther, "XTerm", small, Plain(small, 0)), false},
+        {"our own window", Window(kOwn, "XTerm", small, Plain(small, 0)), false},
+    };
+    cases[4].top.info.title.clear();
+    cases[5].top.info.type = WindowType::Dock;
+    cases[6].top.info.type = WindowType::Desktop;
+    cases[7].top.info.minimised = true;
+    cases[8].top.info.visible = false;
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowId top = c.top.info.id;
+        Show({std::move(c.top), Browser(kDefault, 200, 40)});
+        GameScreen fresh(desktop);
+        fresh.SetOwnWindow(kOwn);
+        EXPECT_TRUE(fresh.FindGameWindow());
+        EXPECT_EQ(fresh.GetWindow(), c.chosen ? top : kBrowser);
+        EXPECT_EQ(fresh.CollectCandidateWindows().size(), c.chosen || top == kOwn ? 2u : 1u);
+    }
+}
+
+TEST_F(GameScreenTest, NoCandidateNoGameWindow)
+{
+    Show({Window(kOther, "Chromium", {0, 0, 450, 600}, Plain({0, 0, 450, 600}, 0))});
+    EXPECT_FALSE(screen.FindGameWindow());
+    EXPECT_FALSE(screen.LocateGameArea());
+    EXPECT_EQ(screen.GetWindow(), 0u);
+    EXPECT_EQ(screen.FindChildByTitle(kOther, {"Microsoft Edge"}, {}, false), 0u);
+}
+
+TEST_F(GameScreenTest, TheLockedWindowHoldsWhateverLiesAboveIt)
+{
+    const Rect cover{0, 0, 1280, 1024};
+    Show({Browser(kDefault, 200, 40)});
+    ASSERT_EQ(Locate(), Phases(3));
+    EXPECT_EQ(screen.LockedWindow(), 0u); // confirmed at the next search
+    ASSERT_TRUE(screen.LocateGameArea());
+    EXPECT_EQ(screen.LockedWindow(), kBrowser);
+
+    Show({Window(kOther, "XTerm", cover, Plain(cover, 0)), Browser(kDefault, 200, 40)});
+    EXPECT_TRUE(screen.FindGameWindow());
+    EXPECT_EQ(screen.GetWindow(), kBrowser);
+}
+
+TEST_F(GameScreenTest, AWindowRaisedOverTheGameBeforeTheLockIsNotLocked)
+{
+    // Found once, then another large window comes to the front before the lock was confirmed:
+    // it covers the anchor point, so it must not be locked as the game window.
+    const Rect cover{0, 0, 1280, 1024};
+    Show({Browser(kDefault, 200, 40)});
+    ASSERT_EQ(Locate(), Phases(3));
+    Show({Window(kOther, "XTerm", cover, Plain(cover, 0)), Browser(kDefault, 200, 40)});
+    EXPECT_FALSE(screen.LocateGameArea());
+    EXPECT_EQ(screen.LockedWindow(), 0u);
+    EXPECT_EQ(screen.GetAnchor(), Point{});
+    // Unknown again: the topmost window is searched, in vain.
+    EXPECT_FALSE(screen.LocateGameArea());
+    EXPECT_EQ(screen.GetWindow(), kOther);
+    EXPECT_EQ(screen.LockedWindow(), 0u);
+    // The browser comes back to the front: found and locked.
+    Show({Browser(kDefault, 200, 40), Window(kOther, "XTerm", cover, Plain(cover, 0))});
+    EXPECT_LE(Locate().size(), 6u);
+    EXPECT_EQ(screen.LocatedWindow(), kBrowser);
+    EXPECT_TRUE(screen.LocateGameArea());
+    EXPECT_EQ(screen.LockedWindow(), kBrowser);
+}
+
+TEST_F(GameScreenTest, AMinimisedOrClosedGameWindowIsLetGo)
+{
+    const Rect other{300, 300, 1100, 900};
+    struct Case
+    {
+        const char* name;
+        void (*change)(std::vector<Shown>&);
+    };
+    const Case cases[] = {
+        {"minimised", [](std::vector<Shown>& w) { w[0].info.minimised = true; }},
+        {"hidden", [](std::vector<Shown>& w) { w[0].info.visible = false; }},
+        {"closed", [](std::vector<Shown>& w) { w.erase(w.begin()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameScreen fresh(desktop);
+        auto windows = [&] {
+            std::vector<Shown> w;
+            w.push_back(Browser(kDefault, 200, 40));
+            w.push_back(Window(kOther, "XTerm", other, Plain(other, 0x808080)));
+            return w;
+        };
+        Show(windows());
+        ASSERT_EQ(Locate(fresh), Phases(3));
+        ASSERT_TRUE(fresh.LocateGameArea());
+        ASSERT_EQ(fresh.LockedWindow(), kBrowser);
+
+        std::vector<Shown> changed = windows();
+        c.change(changed);
+        Show(std::move(changed));
+        EXPECT_FALSE(fresh.LocateGameArea());
+        EXPECT_EQ(fresh.LockedWindow(), 0u);
+        EXPECT_EQ(fresh.GetAnchor(), Point{});
+        EXPECT_EQ(fresh.LocatedWindow(), 0u);
+        // The other window is searched now, and shows no game.
+        EXPECT_FALSE(fresh.LocateGameArea());
+        EXPECT_EQ(fresh.GetWindow(), kOther);
+
+        // Restored to the front: found again within the six regions.
+        Show(windows());
+        EXPECT_LE(Locate(fresh).size(), 6u);
+        EXPECT_EQ(fresh.LocatedWindow(), kBrowser);
+    }
+}
+
+TEST_F(GameScreenTest, HeldPrimaryButtonForgetsTheAnchor)
+{
+    Show({Browser(kDefault, 200, 40)});
+    ASSERT_EQ(Locate(), Phases(3));
+    ASSERT_TRUE(screen.LocateGameArea());
+    desktop.SetUserButton(MouseButton::Left, true);
+    EXPECT_FALSE(screen.LocateGameArea());
+    EXPECT_EQ(screen.GetAnchor(), Point{});
+    // With the buttons swapped the left one is the secondary button.
+    desktop.SetButtonsSwapped(true);
+    EXPECT_EQ(Locate(), Phases(3)); // from the top-left quarter again
+    desktop.SetUserButton(MouseButton::Right, true);
+    EXPECT_FALSE(screen.LocateGameArea());
+}
+
+TEST_F(GameScreenTest, ZoomResetOnlyForBrowsersAfterThreeSecondsInFront)
+{
+    struct Case
+    {
+        const char* className;
+        bool reset;
+    };
+    const Case cases[] = {{"Chromium", true},
+                          {"chromium", true},
+                          {"firefox-esr", true},
+                          {"Navigator", true},
+                          {"Google-chrome", true},
+                          {"XTerm", false},
+                          {"ApplicationFrameWindow", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        GameScreen fresh(desktop);
+        Shown browser = Browser(kDefault, 200, 40);
+        browser.info.className = c.className;
+        Show({std::move(browser)});
+        Keys();
+        fresh.LocateGameArea();
+        EXPECT_TRUE(fresh.IsZoomResetPending());
+        desktop.Sleep(GameScreen::kZoomResetDelay - 1);
+        fresh.LocateGameArea();
+        EXPECT_EQ(Keys(), "");
+        desktop.Sleep(1);
+        fresh.LocateGameArea();
+        EXPECT_EQ(Keys(), c.reset ? kZoomKeys : "");
+        EXPECT_FALSE(fresh.IsZoomResetPending());
+        desktop.Sleep(10000);
+        fresh.LocateGameArea();
+        EXPECT_EQ(Keys(), "");
+    }
+}
+
+TEST_F(GameScreenTest, ZoomResetWaitsForTheForegroundAndComesOncePerNewWindow)
+{
+    const Rect other{900, 500, 1280, 1024};
+    Show({Browser(kDefault, 200, 40), Window(kOther, "XTerm", other, Plain(other, 0))});
+    desktop.SetForeground(kOther);
+    screen.LocateGameArea();
+    desktop.Sleep(60000);
+    screen.LocateGameArea();
+    EXPECT_EQ(Keys(), "");
+    EXPECT_TRUE(screen.IsZoomResetPending());
+    desktop.SetForeground(kBrowser);
+    screen.LocateGameArea();
+    EXPECT_EQ(Keys(), kZoomKeys);
+
+    // Another browser window becomes the game window: its zoom is reset too, once.
+    Shown second = Browser(kDefault, 200, 40);
+    second.info.id = kBrowser + 1;
+    Show({std::move(second)});
+    desktop.SetForeground(kBrowser + 1);
+    for (int i = 0; i < 8; ++i) {
+        screen.LocateGameArea();
+        desktop.Sleep(1000);
+    }
+    EXPECT_EQ(Keys(), kZoomKeys);
+}
+
+struct ProbeCase
+{
+    const char* name;
+    sim::Scene scene;
+};
+
+const ProbeCase kProbeScreens[] = {
+    {"playing board", sim::RandomScene(1)},
+    {"game end", OnScreen({.kind = ScreenKind::GameEnd, .number = 25})},
+    {"final", OnScreen({.kind = ScreenKind::Final, .number = 4096})},
+    {"final, button under the mouse", OnScreen({.kind = ScreenKind::Final, .number = 17, .variant = 1})},
+    {"transition", OnScreen({.kind = ScreenKind::Transition})},
+    {"message", OnScreen({.kind = ScreenKind::Message})},
+    {"dialog", OnScreen({.kind = ScreenKind::Dialog, .dialogButton = 2})},
+};
+
+TEST_F(GameScreenTest, ProbesAnswerOnEachScreenAndPressOnlyWhenAsked)
+{
+    std::vector<std::tuple<WindowId, int, int, int, int>> presses;
+    screen.SetPressButton([&](WindowId window, int left, int top, int right, int bottom) {
+        presses.emplace_back(window, left, top, right, bottom);
+        ClickInWindowRect(desktop, window, left, top, right + 1, bottom + 1, 0, true, 0, 0);
+    });
+    constexpr int kOriginX = 200, kOriginY = 40;
+    // A point of the game area (capture coordinates) on the screen.
+    const auto onScreen = [&](int x, int y) {
+        return Point{kDefault.left + kOriginX + 20 + x, kDefault.top + kTitleBar + kOriginY + 50 + y};
+    };
+    for (const ProbeCase& c : kProbeScreens) {
+        SCOPED_TRACE(c.name);
+        const ScreenKind kind = c.scene.screen.kind;
+        Show({Browser(kDefault, kOriginX, kOriginY, c.scene)});
+        ASSERT_TRUE(Locate().size() <= 6 && screen.GetAnchor() != Point{});
+        desktop.TakeLog();
+        presses.clear();
+
+        EXPECT_EQ(screen.FindPlayAgainButton(false), kind == ScreenKind::Final ? 'X' : '.');
+        EXPECT_EQ(screen.FindOkButton(false), kind == ScreenKind::Message ? 'X' : '.');
+        EXPECT_EQ(screen.ReadResultNumber(), kind == ScreenKind::Final ? c.scene.screen.number : 0);
+        EXPECT_EQ(desktop.TakeLog(), "");
+
+        // Pressed: one click inside the button as drawn, in the located window.
+        const char playAgain = screen.FindPlayAgainButton(true);
+        const char ok = screen.FindOkButton(true);
+        EXPECT_EQ(presses.size(), std::size_t(playAgain == 'X') + std::size_t(ok == 'X'));
+        const std::string log = desktop.TakeLog();
+        if (presses.empty()) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        EXPECT_EQ(std::get<0>(presses[0]), kBrowser);
+        Point at;
+        ASSERT_EQ(std::sscanf(log.c_str(), "move %d,%d", &at.x, &at.y), 2) << log;
+        EXPECT_NE(log.find("down left\n"), std::string::npos);
+        const sim::paint::Rect button =
+            kind == ScreenKind::Final ? sim::layout::kPlayAgainHit : sim::layout::kOkButton;
+        const Point from = onScreen(button.left, button.top), to = onScreen(button.Right(), button.Bottom());
+        EXPECT_TRUE(at.x >= from.x && at.x < to.x && at.y >= from.y && at.y < to.y) << at.x << "," << at.y;
+    }
+}
+
+TEST_F(GameScreenTest, ProbesBelongToTheWindowTheyWereCapturedFrom)
+{
+    std::vector<WindowId> pressed;
+    screen.SetPressButton([&](WindowId window, int, int, int, int) { pressed.push_back(window); });
+    const sim::Scene final = OnScreen({.kind = ScreenKind::Final, .number = 5});
+    Show({Browser(kDefault, 200, 40, final)});
+    ASSERT_EQ(Locate(), Phases(3));
+    // Another window comes in front before the lock: the game window changes, the capture and
+    // the anchor still belong to the browser, and so does any press.
+    const Rect cover{0, 0, 1280, 1024};
+    Show({Window(kOther, "XTerm", cover, Plain(cover, 0)), Browser(kDefault, 200, 40, final)});
+    screen.FindGameWindow();
+    EXPECT_NE(screen.GetWindow(), screen.LocatedWindow());
+    EXPECT_EQ(screen.LocatedWindow(), kBrowser);
+    EXPECT_EQ(screen.FindPlayAgainButton(true), 'X');
+    EXPECT_EQ(pressed, std::vector<WindowId>{kBrowser});
+
+    // Not located: the probes find nothing and press nothing.
+    GameScreen fresh(desktop);
+    EXPECT_EQ(fresh.FindPlayAgainButton(true), '.');
+    EXPECT_EQ(fresh.FindOkButton(true), '.');
+    EXPECT_EQ(fresh.ReadResultNumber(), 0);
+    EXPECT_EQ(desktop.TakeLog(), "");
+}
+
+} // namespace
