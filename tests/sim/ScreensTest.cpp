@@ -1,8 +1,9 @@
 // The reference game's non-playing screens, page and cut artwork, checked the way the engine
-// looks at them: templates at their fixed places, the picture searches around the anchor,
-// the digit scan of the game-end number and the text reading of the final result.
+// looks at them: templates at their fixed places, the game locator's probes around the anchor,
+// the digit scan of the game-end number and the locator's reading of the final result.
+#include "platform/picture/PictureDesktop.h"
 #include "resources/ResourceIds.h"
-#include "textrecog/WindowCapture.h"
+#include "screen/GameScreen.h"
 #include "sim/cut/Cutter.h"
 #include "sim/render/PageArt.h"
 #include "sim/render/RandomScene.h"
@@ -10,7 +11,7 @@
 #include "sim/render/ScreenArt.h"
 #include "textrecog/ImageOps.h"
 #include "textrecog/RegionOps.h"
-#include "textrecog/TextRecog.h"
+#include "textrecog/WindowCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ sim::Scene OnScreen(const ScreenScene& screen)
 // One rendering of the whole page, as a browser window shows it, and its game area.
 struct Rendered
 {
+    CExtBitmap page;
     WindowCapture window;
     CExtBitmap area;
 };
@@ -75,8 +77,24 @@ Rendered Render(const sim::Scene& scene, const sim::PageLayout& layout = {}, int
     Rendered r;
     r.window.Set(ToPixelImage(page));
     r.area = sim::paint::Crop(page, {layout.originX + 20, layout.originY + 50, 514, 420});
+    r.page = std::move(page);
     return r;
 }
+
+// The page as the only window of a picture desktop, located the way the program locates it.
+struct Located
+{
+    explicit Located(const CExtBitmap& page)
+    {
+        desktop.SetScreen(page);
+        desktop.SetWindows(
+            {{1, "Glimmerhob", "Chromium", {0, 0, page.m_nWidth, page.m_nHeight}, true, false}});
+        for (int phase = 1; phase <= 6 && !screen.LocateGameArea(); ++phase) {
+        }
+    }
+    PictureDesktop desktop;
+    GameScreen screen{desktop};
+};
 
 ImagePoint AnchorOf(const sim::PageLayout& layout)
 {
@@ -113,18 +131,6 @@ std::optional<ImagePoint> LocateAnchor(const WindowCapture& w, int left, int top
         if (FindResourceTemplate(w, res::IDB_ANCHOR, left, top, right, bottom, p)) return p;
     }
     return FindStrip(w, left, top, right, bottom);
-}
-
-bool FindPlayAgainButton(const WindowCapture& w, ImagePoint a)
-{
-    return FindStrip(w, a.x - 69, a.y - 24, a.x + 142, a.y + 69).has_value();
-}
-
-bool FindOkButton(const WindowCapture& w, ImagePoint a)
-{
-    ImagePoint p;
-    MatchToleranceScope tolerance(25);
-    return FindResourceTemplate(w, res::IDB_OK_LETTERING, a.x + 4, a.y - 261, a.x + 44, a.y - 235, p);
 }
 
 // The engine's digit scan: 50 columns, both digit sets, five columns on after a hit.
@@ -169,14 +175,15 @@ Findings Examine(const sim::Scene& scene, int noise)
     const sim::PageLayout layout;
     const Rendered rendered = Render(scene, layout, noise);
     const CExtBitmap& area = rendered.area;
-    const WindowCapture& window = rendered.window;
+    Located located(rendered.page);
     const ImagePoint a = AnchorOf(layout);
+    EXPECT_EQ(located.screen.GetAnchor(), (Point{a.x, a.y}));
     Findings f;
     f.gameEnd = Template(res::IDB_GAME_END_TEXT).MatchAt(area, 115, 196, kWhite, 75) ||
                 Template(res::IDB_GAME_END_TEXT2).MatchAt(area, 115, 194, kWhite, 75);
-    f.playAgain = FindPlayAgainButton(window, a);
+    f.playAgain = located.screen.FindPlayAgainButton(false) == 'X';
     f.transition = Template(res::IDB_TRANSITION_BAR).MatchAt(area, 217, 124, kWhite, 28);
-    f.okMessage = FindOkButton(window, a);
+    f.okMessage = located.screen.FindOkButton(false) == 'X';
     const CExtBitmap button = Template(res::IDB_DIALOG_BUTTON_TEXT);
     for (int place = 0; place < sim::kDialogPlaces; ++place)
         if (button.MatchAt(area, sim::layout::kDialogTextX[place], sim::layout::kDialogTextY[place], kWhite,
@@ -336,16 +343,10 @@ TEST(Screens, FinalResultReadsBackFromThePage)
     const int numbers[] = {0, 7, 25, 100, 4096, 99999, 12345, 67890, 31415, 80642, 57913};
     for (const sim::PageLayout& layout : {sim::PageLayout{}, sim::PageLayout{900, 640, 310, 90}}) {
         CExtBitmap page = sim::RenderWindow(OnScreen({.kind = ScreenKind::Final, .number = 25}), layout);
-        const ImagePoint a = AnchorOf(layout);
         for (int number : numbers) {
             sim::DrawResult(page, layout, number);
-            WindowCapture window;
-            window.Set(ToPixelImage(page));
-            TextRecog recog;
-            recog.SetSource(window, kBuiltInGlyphSet);
-            const std::string text =
-                recog.ReadText(a.x - 176, a.y - 146, a.x - 107, a.y - 126, 0xFFFFFF, 0x000000, 25, 1, true);
-            EXPECT_EQ(TextRecog::ToNumber(text), number) << "read \"" << text << "\"";
+            Located located(page);
+            EXPECT_EQ(located.screen.ReadResultNumber(), number);
         }
     }
 }
