@@ -185,13 +185,17 @@ bool X11Connection::Describe(WindowId id, WindowInfo& info)
 
     // Outer rectangle: the client plus the frame extents the manager announces, else the
     // top-level frame window around it, border included.
+    // A rectangle that cannot be read fails the whole lookup: an all-zero rectangle reported as
+    // success would place captures and clicks at the screen's corner.
+    bool placed = false;
     const auto extents = CardinalList(window, m_atoms.frameExtents, XA_CARDINAL);
     if (extents && extents->size() >= 4) {
         int x = 0, y = 0;
         Window child = None;
         XErrorTrap trap(display);
-        XTranslateCoordinates(display, window, m_root, 0, 0, &x, &y, &child);
-        if (trap.Ok()) {
+        const bool translated = XTranslateCoordinates(display, window, m_root, 0, 0, &x, &y, &child);
+        if (translated && trap.Ok()) {
+            placed = true;
             const int left = int((*extents)[0]), right = int((*extents)[1]);
             const int top = int((*extents)[2]), bottom = int((*extents)[3]);
             result.rect = {x - left, y - top, x + attributes.width + right, y + attributes.height + bottom};
@@ -201,11 +205,13 @@ bool X11Connection::Describe(WindowId id, WindowInfo& info)
         XWindowAttributes outer{};
         XErrorTrap trap(display);
         if (frame != None && XGetWindowAttributes(display, frame, &outer) && trap.Ok()) {
+            placed = true;
             const int border = outer.border_width;
             result.rect = {outer.x, outer.y, outer.x + outer.width + 2 * border,
                            outer.y + outer.height + 2 * border};
         }
     }
+    if (!placed) return false;
     info = std::move(result);
     return true;
 }
