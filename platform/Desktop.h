@@ -74,6 +74,13 @@ class Desktop
     virtual WindowId ForegroundWindow() = 0;
     // Raises the window to the top and makes it the foreground; false when it is gone.
     virtual bool BringToForeground(WindowId id) = 0;
+    // Keeps the window above all others, or no longer; false when this desktop cannot.
+    virtual bool SetAlwaysOnTop(WindowId id, bool onTop)
+    {
+        (void)id;
+        (void)onTop;
+        return false;
+    }
 
     // --- Capture ---
     // Copies the screen rectangle as 4 bytes a pixel (blue, green, red, unused), row y of the

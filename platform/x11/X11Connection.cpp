@@ -57,6 +57,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     a.netWmStateHidden = atoms[7];
     a.supportingWmCheck = atoms[8];
     a.wmWindowType = atoms[9];
+    a.netWmStateAbove = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
     char* typeNames[std::size(kWindowTypeNames)];
     for (std::size_t i = 0; i < std::size(kWindowTypeNames); ++i)
         typeNames[i] = const_cast<char*>(kWindowTypeNames[i].name);

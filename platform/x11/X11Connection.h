@@ -44,6 +44,7 @@ struct X11Atoms
     Atom wmState = None;
     Atom netWmState = None;
     Atom netWmStateHidden = None;
+    Atom netWmStateAbove = None;
     Atom supportingWmCheck = None;
     Atom wmWindowType = None;
     Atom windowTypes[std::size(kWindowTypeNames)] = {}; // in the order of kWindowTypeNames
@@ -70,6 +71,7 @@ class X11Connection
     WindowId WindowAt(Point screen);
     WindowId Foreground();
     bool Activate(WindowId id);
+    bool SetAbove(WindowId id, bool above);
 
     // --- input ---
     void Motion(Point screen);

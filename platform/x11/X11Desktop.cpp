@@ -79,6 +79,12 @@ bool X11Desktop::BringToForeground(WindowId id)
     return m_pConnection->Activate(id);
 }
 
+bool X11Desktop::SetAlwaysOnTop(WindowId id, bool onTop)
+{
+    std::lock_guard lock(m_mutex);
+    return m_pConnection->SetAbove(id, onTop);
+}
+
 bool X11Desktop::Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride)
 {
     if (rect.IsEmpty() || !dest) return false;

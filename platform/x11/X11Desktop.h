@@ -31,6 +31,7 @@ class X11Desktop final : public Desktop
     WindowId WindowAt(Point screen) override;
     WindowId ForegroundWindow() override;
     bool BringToForeground(WindowId id) override;
+    bool SetAlwaysOnTop(WindowId id, bool onTop) override;
 
     bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override;
     int ColorDepth() override;

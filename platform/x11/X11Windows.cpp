@@ -277,3 +277,23 @@ bool X11Connection::Activate(WindowId id)
     trap.Ok();
     return true;
 }
+
+bool X11Connection::SetAbove(WindowId id, bool above)
+{
+    // Only the window manager keeps a window above the others: ask it as EWMH says (changing
+    // the window's flags from the toolkit after it is shown would unmap and map it again).
+    if (!IsWindow(id) || !HasWindowManager()) return false;
+    Display* display = GetDisplay();
+    XErrorTrap trap(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(id);
+    event.xclient.message_type = m_atoms.netWmState;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = above ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
+    event.xclient.data.l[1] = long(m_atoms.netWmStateAbove);
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = 1; // asked by an application
+    XSendEvent(display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    return trap.Ok();
+}
