@@ -153,6 +153,21 @@ void TestWindow::Close()
     m_pImpl->closed = true;
 }
 
+void TestWindow::Move(Point clientTopLeft)
+{
+    XMoveWindow(m_pImpl->display, Window(m_window), clientTopLeft.x, clientTopLeft.y);
+    XSync(m_pImpl->display, False);
+}
+
+void TestWindow::SetWindowType(const std::string& typeName)
+{
+    Display* display = m_pImpl->display;
+    const Atom type = XInternAtom(display, typeName.c_str(), False);
+    XChangeProperty(display, Window(m_window), XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+    XSync(display, False);
+}
+
 void TestWindow::SetLatin1Name(const std::string& latin1)
 {
     Display* display = m_pImpl->display;

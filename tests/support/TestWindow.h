@@ -37,6 +37,11 @@ class TestWindow
     void Unmap();
     void Map();
     void Close();
+    // Asks for the client area's top-left at `clientTopLeft` (a manager moves its frame).
+    void Move(Point clientTopLeft);
+    // Sets _NET_WM_WINDOW_TYPE to the atom `typeName` (e.g. "_NET_WM_WINDOW_TYPE_DOCK"); a
+    // manager reads it when the window is mapped, so unmap and map the window around it.
+    void SetWindowType(const std::string& typeName);
     // Sets WM_NAME alone, in Latin-1 (no _NET_WM_NAME), as old programs do.
     void SetLatin1Name(const std::string& latin1);
 
