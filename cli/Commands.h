@@ -9,3 +9,4 @@ int RunBoard(const Args& args);
 int RunText(const Args& args);
 int RunWindows(const Args& args);
 int RunCapture(const Args& args);
+int RunWindow(const Args& args);

@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {"text", RunText, "text FILE --rect L,T,R,B [...]  read the numbers written in a picture"},
     {"windows", RunWindows, "windows [--json]                the top-level windows, topmost first"},
     {"capture", RunCapture, "capture --rect L,T,R,B FILE.png copy a screen rectangle"},
+    {"window", RunWindow, "window FILE [--json]           find the game in a whole-window screenshot"},
 };
 
 void PrintUsage(std::FILE* out)
