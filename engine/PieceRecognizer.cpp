@@ -79,6 +79,8 @@ constexpr int kSlot2EmptyX = 386, kSlot2EmptyY = 86;
 constexpr double kSlotShapeTolerance = 90, kSlotEyeTolerance = 90;
 constexpr double kGridShapeTolerance = 65, kGridEyeTolerance = 110, kGridStalkTolerance = 70;
 constexpr double kMarkerTolerance = 28;
+// The distance within which template colours count as alike when keys are chosen.
+constexpr int kCensusRadius = 70;
 
 // The busy marker may sit anywhere in this window.
 constexpr int kBusyLeft = 474, kBusyRight = 481, kBusyTop = 111, kBusyBottom = 117;
@@ -99,16 +101,20 @@ std::vector<int> PieceRecognizer::TemplateIds()
     return ids;
 }
 
-PieceRecognizer::PieceRecognizer()
-    : PieceRecognizer([](int id) {
-          CExtBitmap picture;
-          picture.LoadFromResource(id);
-          return picture;
-      })
+PieceRecognizer::PieceRecognizer() : PieceRecognizer(Scan::Fast) {}
+
+PieceRecognizer::PieceRecognizer(Scan scan)
+    : PieceRecognizer(
+          [](int id) {
+              CExtBitmap picture;
+              picture.LoadFromResource(id);
+              return picture;
+          },
+          scan)
 {
 }
 
-PieceRecognizer::PieceRecognizer(const TemplateSource& source)
+PieceRecognizer::PieceRecognizer(const TemplateSource& source, Scan scan) : m_scan(scan)
 {
     for (int i = 0; i < 9; ++i) {
         m_bmpShape[i][0] = source(kShapeTests[i].first);
@@ -129,6 +135,42 @@ PieceRecognizer::PieceRecognizer(const TemplateSource& source)
     for (int i = 0; i < 3; ++i)
         m_bmpSlotEmpty[i] = source(kSlotEmpty[i]);
     m_bmpBusy = source(res::IDB_BUSY_MARKER);
+    PrepareFastScan();
+}
+
+void PieceRecognizer::PrepareFastScan()
+{
+    // Colours common among the templates (the card's background, the bodies) are common on the
+    // board too; each template's key is its pixel of the rarest colour.
+    ColorCensus census;
+    for (const auto& pair : m_bmpShape)
+        for (const CExtBitmap& picture : pair)
+            census.Add(picture);
+    for (const Templates* list : {&m_bmpEyes, &m_bmpThreeStalksDrop, &m_bmpThreeStalks, &m_bmpOneStalk,
+                                  &m_bmpTwoStalksDrop, &m_bmpTwoStalks})
+        for (const Template& t : *list)
+            census.Add(t.bmp);
+    const auto prepare = [&census](const CExtBitmap& picture) {
+        return ScanTemplate(picture, census, kCensusRadius);
+    };
+    const auto prepareList = [&prepare](const Templates& list) {
+        std::vector<ScanTemplate> prepared;
+        for (const Template& t : list)
+            prepared.push_back(prepare(t.bmp));
+        return prepared;
+    };
+    for (int i = 0; i < 9; ++i)
+        for (int k = 0; k < 2; ++k)
+            m_fast.shape[i][k] = prepare(m_bmpShape[i][k]);
+    m_fast.eyes = prepareList(m_bmpEyes);
+    m_fast.threeStalksDrop = prepareList(m_bmpThreeStalksDrop);
+    m_fast.threeStalks = prepareList(m_bmpThreeStalks);
+    m_fast.oneStalk = prepareList(m_bmpOneStalk);
+    m_fast.twoStalksDrop = prepareList(m_bmpTwoStalksDrop);
+    m_fast.twoStalks = prepareList(m_bmpTwoStalks);
+    for (int i = 0; i < 3; ++i)
+        m_fast.slotEmpty[i] = prepare(m_bmpSlotEmpty[i]);
+    m_fast.busy = {prepare(m_bmpBusy)};
 }
 
 PieceRecognizer::Template::Template(CExtBitmap picture) : bmp(std::move(picture))
@@ -182,6 +224,25 @@ bool PieceRecognizer::AnyAt(const Templates& templates, const CExtBitmap& image,
 bool PieceRecognizer::ReadShapeAndColor(int x, int y, const CExtBitmap& image, Card& card,
                                         double tolerance) const
 {
+    return m_scan == Scan::Fast ? ReadShapeAndColorFast(x, y, image, card, tolerance)
+                                : ReadShapeAndColorPlain(x, y, image, card, tolerance);
+}
+
+bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
+{
+    return m_scan == Scan::Fast ? ReadEyesFast(x, y, image, card, tolerance)
+                                : ReadEyesPlain(x, y, image, card, tolerance);
+}
+
+bool PieceRecognizer::ReadStalks(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const
+{
+    return m_scan == Scan::Fast ? ReadStalksFast(x, y, image, card, tolerance)
+                                : ReadStalksPlain(x, y, image, card, tolerance);
+}
+
+bool PieceRecognizer::ReadShapeAndColorPlain(int x, int y, const CExtBitmap& image, Card& card,
+                                             double tolerance) const
+{
     card.SetHighlightMode(0);
     for (int i = 0; i < 9; ++i) {
         const ShapeTest& test = kShapeTests[i];
@@ -195,7 +256,8 @@ bool PieceRecognizer::ReadShapeAndColor(int x, int y, const CExtBitmap& image, C
     return false;
 }
 
-bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card, double toleranceValue) const
+bool PieceRecognizer::ReadEyesPlain(int x, int y, const CExtBitmap& image, Card& card,
+                                    double toleranceValue) const
 {
     const Tolerance tolerance(toleranceValue);
     card.m_nEyes = 0;
@@ -235,8 +297,8 @@ bool PieceRecognizer::ReadEyes(int x, int y, const CExtBitmap& image, Card& card
     return card.m_nEyes > 0;
 }
 
-bool PieceRecognizer::ReadStalks(int x, int y, const CExtBitmap& image, Card& card,
-                                 double toleranceValue) const
+bool PieceRecognizer::ReadStalksPlain(int x, int y, const CExtBitmap& image, Card& card,
+                                      double toleranceValue) const
 {
     const Tolerance tolerance(toleranceValue);
     const bool drop = card.m_nShape == 1;
@@ -265,15 +327,133 @@ bool PieceRecognizer::ReadStalks(int x, int y, const CExtBitmap& image, Card& ca
     return false;
 }
 
+bool PieceRecognizer::ReadShapeAndColorFast(int x, int y, const CExtBitmap& image, Card& card,
+                                            double toleranceValue) const
+{
+    const ScanTolerance tolerance(toleranceValue);
+    card.SetHighlightMode(0);
+    for (int i = 0; i < 9; ++i) {
+        const ShapeTest& test = kShapeTests[i];
+        if (m_fast.shape[i][0].MatchAt(image, x + test.firstDx, y + test.dy, tolerance) ||
+            m_fast.shape[i][1].MatchAt(image, x + test.secondDx, y + test.dy, tolerance)) {
+            card.m_nShape = test.shape;
+            card.m_nColor = test.color;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The plain scan's loop, step for step; only the template tests differ: a row's key pixels
+// are tested for all 24 columns at once, and a template whose key fails is not compared.
+bool PieceRecognizer::ReadEyesFast(int x, int y, const CExtBitmap& image, Card& card,
+                                   double toleranceValue) const
+{
+    const std::vector<ScanTemplate>& eyes = m_fast.eyes;
+    constexpr std::size_t kMaxEyes = 8;
+    constexpr int kLeft = -5, kColumns = 24;
+    const int limit = card.m_nShape == 3 ? 37 : card.m_nShape == 1 ? 48 : 64;
+    // A skip may carry the last row 8 past the limit.
+    const ScanImage view(image);
+    bool inside = eyes.size() <= kMaxEyes;
+    for (const ScanTemplate& eye : eyes)
+        inside = inside &&
+                 (!eye.CanMatch() ||
+                  view.Covers(std::int64_t(x) + kLeft, std::int64_t(x) + kLeft + kColumns - 1,
+                              std::int64_t(y) + 17, std::int64_t(y) + limit + 8, eye.Width(), eye.Height()));
+    if (!inside) return ReadEyesPlain(x, y, image, card, toleranceValue);
+
+    const ScanTolerance tolerance(toleranceValue);
+    const std::ptrdiff_t rowBytes = std::ptrdiff_t(view.width) * 4;
+    card.m_nEyes = 0;
+    int referenceRow = 0;
+    bool haveReference = false, skip = false;
+    for (int dy = 17;;) {
+        if (haveReference && dy - referenceRow > 12) break;
+        if (skip) {
+            dy += 8;
+            skip = false;
+        }
+        std::uint64_t candidates[kMaxEyes] = {};
+        std::uint64_t any = 0;
+        if (tolerance.squared >= 0)
+            for (std::size_t j = 0; j < eyes.size(); ++j)
+                if (eyes[j].CanMatch())
+                    any |= candidates[j] =
+                        KeyMask(view.At(x + kLeft + eyes[j].KeyX(), y + dy + eyes[j].KeyY()), kColumns,
+                                eyes[j].KeyColor(), tolerance.channel);
+        if (any == 0) {
+            // No template can match in this row: each column only repeats the bookkeeping.
+            if (card.m_nEyes == 1) {
+                referenceRow = dy;
+                haveReference = true;
+            }
+        } else {
+            for (int dx = kLeft; dx < kLeft + kColumns; ++dx) {
+                for (std::size_t j = 0; j < eyes.size(); ++j) {
+                    if (!(candidates[j] >> (dx - kLeft) & 1) ||
+                        !eyes[j].MatchInside(view.At(x + dx, y + dy), rowBytes, tolerance.squared))
+                        continue;
+                    ++card.m_nEyes;
+                    dx += 13;
+                    skip = true;
+                    if (card.m_nShape == 3 && dy <= 21) {
+                        card.m_nEyes = 3;
+                        return true;
+                    }
+                    break;
+                }
+                if (card.m_nEyes == 1) {
+                    referenceRow = dy;
+                    haveReference = true;
+                }
+                if (card.m_nEyes == 3) return true;
+            }
+        }
+        if (++dy >= limit) break;
+    }
+    card.m_nEyes = std::min(card.m_nEyes, 3);
+    return card.m_nEyes > 0;
+}
+
+bool PieceRecognizer::ReadStalksFast(int x, int y, const CExtBitmap& image, Card& card,
+                                     double toleranceValue) const
+{
+    const ScanTolerance tolerance(toleranceValue);
+    const bool drop = card.m_nShape == 1;
+    if (AnyMatch(drop ? m_fast.threeStalksDrop : m_fast.threeStalks, image, x - 24, x + 24, y - 2, y + 15,
+                 tolerance)) {
+        card.m_nStalks = 3;
+        return true;
+    }
+    if (AnyMatch(m_fast.oneStalk, image, x - 10, x - 4, y - 2, y + 15, tolerance)) {
+        card.m_nStalks = 1;
+        return true;
+    }
+    const int rowOffset = drop ? 4 : 0;
+    if (AnyMatch(drop ? m_fast.twoStalksDrop : m_fast.twoStalks, image, x - 25, x + 25, y + rowOffset,
+                 y + rowOffset + 15, tolerance)) {
+        card.m_nStalks = 2;
+        return true;
+    }
+    card.m_nStalks = 0;
+    return false;
+}
+
 bool PieceRecognizer::IsSlotEmpty(int slot, const CExtBitmap& image) const
 {
     const int x = slot < 2 ? kSlots[slot].emptyX : kSlot2EmptyX;
     const int y = slot < 2 ? kSlots[slot].emptyY : kSlot2EmptyY;
+    if (m_scan == Scan::Fast)
+        return m_fast.slotEmpty[slot].MatchAt(image, x, y, ScanTolerance(kMarkerTolerance));
     return m_bmpSlotEmpty[slot].MatchAt(image, x, y, kTransparent, kMarkerTolerance);
 }
 
 bool PieceRecognizer::IsBusy(const CExtBitmap& image) const
 {
+    if (m_scan == Scan::Fast)
+        return AnyMatch(m_fast.busy, image, kBusyLeft, kBusyRight, kBusyTop, kBusyBottom,
+                        ScanTolerance(kMarkerTolerance));
     for (int y = kBusyTop; y <= kBusyBottom; ++y)
         for (int x = kBusyLeft; x <= kBusyRight; ++x)
             if (m_bmpBusy.MatchAt(image, x, y, kTransparent, kMarkerTolerance)) return true;

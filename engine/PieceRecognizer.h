@@ -3,6 +3,7 @@
 // slots, the 15 grid places, and whether the board is ready to be searched.
 #include "engine/BoardSnapshot.h"
 #include "engine/CExtBitmap.h"
+#include "engine/TemplateScan.h"
 
 #include <array>
 #include <cstdint>
@@ -15,9 +16,14 @@ class PieceRecognizer
     // Gives the template picture of a bitmap id.
     using TemplateSource = std::function<CExtBitmap(int id)>;
 
+    // How the templates are searched: Fast tests whole rows of positions on a rare key pixel
+    // first; Plain tests one position at a time. Both read every picture alike.
+    enum class Scan { Fast, Plain };
+
     // Templates from the program's embedded bitmaps.
     PieceRecognizer();
-    explicit PieceRecognizer(const TemplateSource& source);
+    explicit PieceRecognizer(Scan scan);
+    explicit PieceRecognizer(const TemplateSource& source, Scan scan = Scan::Fast);
 
     // Empties the snapshot's 18 places, reads the slots and the grid, and sets m_bReady.
     void ReadPieces(const CExtBitmap& image, BoardSnapshot& snapshot) const;
@@ -58,6 +64,27 @@ class PieceRecognizer
                       const Tolerance& tolerance);
     bool IsSlotEmpty(int slot, const CExtBitmap& image) const;
     bool IsBusy(const CExtBitmap& image) const;
+
+    void PrepareFastScan();
+    bool ReadShapeAndColorPlain(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+    bool ReadEyesPlain(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+    bool ReadStalksPlain(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+    bool ReadShapeAndColorFast(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+    bool ReadEyesFast(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+    bool ReadStalksFast(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
+
+    // The same templates prepared for the fast scan.
+    struct ScanSet
+    {
+        std::array<std::array<ScanTemplate, 2>, 9> shape;
+        std::vector<ScanTemplate> eyes;
+        std::vector<ScanTemplate> threeStalksDrop, threeStalks, oneStalk, twoStalksDrop, twoStalks;
+        std::array<ScanTemplate, 3> slotEmpty;
+        std::vector<ScanTemplate> busy; // one
+    };
+
+    Scan m_scan = Scan::Fast;
+    ScanSet m_fast;
 
     std::array<std::array<CExtBitmap, 2>, 9> m_bmpShape; // the pair of each shape-and-colour test
     Templates m_bmpEyes;

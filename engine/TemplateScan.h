@@ -1,0 +1,95 @@
+#pragma once
+// Fast exact template tests for the piece recogniser. A template's opaque pixels are prepared
+// once, most telling first; a whole row of positions is tested on one key pixel at a time (four
+// positions a step with SSE2), and only positions whose key pixel passes get the full
+// comparison. Every answer is the one CExtBitmap::MatchAt gives.
+#include "engine/CExtBitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+// A tolerance as the recogniser's tests use it: the squared RGB distance limit that decides
+// exactly as CExtBitmap::MatchAt, and the per-channel bound it implies (a pixel within the
+// limit differs from the template pixel by at most `channel` in each of blue, green and red).
+struct ScanTolerance
+{
+    explicit ScanTolerance(double tolerance);
+    double value;
+    std::int64_t squared; // below 0: no pixel is ever within it
+    int channel;          // 0..255
+};
+
+// How often each colour occurs among a set of templates; the rarer a template pixel's colour
+// is there, the fewer places of a board it passes at, so it is tested first.
+class ColorCensus
+{
+  public:
+    void Add(const CExtBitmap& picture);
+    // Pixels of the census within `radius` (Euclidean) of `color`.
+    int Near(COLORREF color, int radius) const;
+
+  private:
+    std::map<COLORREF, int> m_counts;
+};
+
+// The engine image seen as rows of 32-bit pixels with GetPixel's addressing: the pixel of
+// (x, y) lies at linear index (height - 1 - y) * width + x of the bottom-up copy.
+struct ScanImage
+{
+    explicit ScanImage(const CExtBitmap& image)
+        : bits(image.m_pBits), width(image.m_nWidth), height(image.m_nHeight)
+    {
+    }
+    std::int64_t Index(std::int64_t x, std::int64_t y) const { return (height - 1 - y) * width + x; }
+    const std::uint8_t* At(std::int64_t x, std::int64_t y) const { return bits + Index(x, y) * 4; }
+    // True when every pixel a w x h template reads at every position (x, y) with x0 <= x <= x1,
+    // y0 <= y <= y1 lies inside the copy; then MatchAt reads them directly.
+    bool Covers(std::int64_t x0, std::int64_t x1, std::int64_t y0, std::int64_t y1, int w, int h) const;
+
+    const std::uint8_t* bits;
+    std::int64_t width, height;
+};
+
+class ScanTemplate
+{
+  public:
+    ScanTemplate() = default;
+    // The key is the opaque pixel whose colour is rarest in `census` (within `radius`).
+    ScanTemplate(CExtBitmap picture, const ColorCensus& census, int radius);
+
+    const CExtBitmap& Picture() const { return m_bmp; }
+    int Width() const { return m_bmp.m_nWidth; }
+    int Height() const { return m_bmp.m_nHeight; }
+    // False for a template that never matches (empty, or all transparent).
+    bool CanMatch() const { return !m_pixels.empty(); }
+    int KeyX() const { return m_pixels.front().dx; }
+    int KeyY() const { return m_pixels.front().dy; }
+    COLORREF KeyColor() const { return m_key; }
+
+    // CExtBitmap::MatchAt(image, x, y, white, tolerance).
+    bool MatchAt(const CExtBitmap& image, int x, int y, const ScanTolerance& tolerance) const;
+    // The same for a position whose whole rectangle `image` covers; `pixel` is its top-left.
+    bool MatchInside(const std::uint8_t* pixel, std::ptrdiff_t rowBytes, std::int64_t squared) const;
+
+  private:
+    struct Pixel
+    {
+        int dx, dy;
+        int b, g, r;
+    };
+    CExtBitmap m_bmp;
+    std::vector<Pixel> m_pixels; // every opaque pixel, the key first, then by rarity
+    COLORREF m_key = 0;
+};
+
+// Bit i set when pixel `first` + i (i < count <= 64, consecutive in memory) lies within the
+// per-channel bound of `key`: a superset of the pixels within the Euclidean limit.
+std::uint64_t KeyMask(const std::uint8_t* first, int count, COLORREF key, int channel);
+// KeyMask without SIMD; the fast one must agree with it everywhere.
+std::uint64_t KeyMaskPortable(const std::uint8_t* first, int count, COLORREF key, int channel);
+
+// Whether any of `templates` matches at any position (x, y), x0 <= x <= x1, y0 <= y <= y1.
+bool AnyMatch(const std::vector<ScanTemplate>& templates, const CExtBitmap& image, int x0, int x1, int y0,
+              int y1, const ScanTolerance& tolerance);
