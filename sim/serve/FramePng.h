@@ -1,0 +1,13 @@
+#pragma once
+// The page's frames as PNG bytes.
+#include "engine/CExtBitmap.h"
+
+#include <string>
+
+namespace sim {
+
+// 8-bit RGB with only the IHDR, IDAT and IEND chunks: no gamma or colour-space chunk that a
+// browser would colour-manage, so the page shows every pixel as drawn. Empty for an empty picture.
+std::string EncodePng(const CExtBitmap& picture);
+
+} // namespace sim

@@ -1,0 +1,89 @@
+#include "sim/serve/PageHtml.h"
+
+namespace sim {
+namespace {
+
+// %W and %H are the page size. The page long-polls /frame?after=V, so it fetches and draws a
+// frame only when the picture changed, and reports each frame drawn on the next animation
+// frame after drawing (the latest that script can see of it reaching the screen).
+constexpr const char* kPage = R"html(<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">
+<title>Glimmerhob</title>
+<style>
+html, body { margin: 0; padding: 0; overflow: hidden; background: #dae2f0; }
+canvas { position: absolute; left: 0; top: 0; width: %Wpx; height: %Hpx; }
+</style>
+</head>
+<body>
+<canvas id="game" width="%W" height="%H"></canvas>
+<script>
+"use strict";
+const canvas = document.getElementById("game");
+const context = canvas.getContext("2d");
+context.imageSmoothingEnabled = false;
+const pause = ms => new Promise(done => setTimeout(done, ms));
+const post = (path, body) => fetch(path, {
+  method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)});
+
+async function show(blob) {
+  const url = URL.createObjectURL(blob);
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    context.drawImage(image, 0, 0);
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+
+async function poll() {
+  let version = null;
+  for (;;) {
+    try {
+      const response = await fetch(version === null ? "/frame" : "/frame?after=" + version,
+                                   {cache: "no-store"});
+      if (response.status === 200) {
+        const next = response.headers.get("X-Frame-Version");
+        await show(await response.blob());
+        version = next;
+        requestAnimationFrame(() => post("/drawn", {version: Number(next)}).catch(() => {}));
+      } else if (response.status !== 204) {
+        await pause(500);
+      }
+    } catch (error) {
+      await pause(500); // the server is gone or restarting
+    }
+  }
+}
+
+canvas.addEventListener("pointerdown", event => {
+  if (event.button !== 0) return;
+  post("/press", {x: Math.floor(event.pageX), y: Math.floor(event.pageY)}).catch(() => {});
+});
+canvas.addEventListener("contextmenu", event => event.preventDefault());
+poll();
+</script>
+</body>
+</html>
+)html";
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+std::string PageHtml(const PageLayout& layout)
+{
+    std::string page = kPage;
+    ReplaceAll(page, "%W", std::to_string(layout.width));
+    ReplaceAll(page, "%H", std::to_string(layout.height));
+    return page;
+}
+
+} // namespace sim
