@@ -7,6 +7,7 @@ QUORREL_PACKAGES=(
   libstb-dev nlohmann-json3-dev libcli11-dev
   libx11-dev libxext-dev libxtst-dev libxres-dev
   xvfb xauth openbox x11-utils
+  libcpp-httplib-dev chromium firefox-esr xdotool curl
 )
 
 quorrel_install_deps() {
