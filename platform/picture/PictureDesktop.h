@@ -65,9 +65,13 @@ class PictureDesktop : public Desktop
   protected:
     // Every recorded line passes here first; a test desktop may answer it (deliver a click).
     virtual void OnInput(const std::string& line) { (void)line; }
+    // Appends a line to the log (and passes it to OnInput).
+    void Record(std::string line);
+    // The lock every member takes. A derived desktop guards its own state with it too, so the
+    // two never wait for each other in opposite orders.
+    std::recursive_mutex& Mutex() const { return m_mutex; }
 
   private:
-    void Record(std::string line);
     void ReleaseHeld();
 
     mutable std::recursive_mutex m_mutex;

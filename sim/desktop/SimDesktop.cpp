@@ -1,0 +1,443 @@
+#include "sim/desktop/SimDesktop.h"
+
+#include "sim/desktop/PixelBlock.h"
+#include "sim/render/BoardLayout.h"
+#include "sim/render/Raster.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <tuple>
+
+namespace sim {
+namespace {
+
+constexpr COLORREF kBeyondPage = Rgb(255, 255, 255); // the browser's empty canvas right of and below the page
+
+bool Due(std::uint32_t at, std::uint32_t now)
+{
+    return static_cast<std::int32_t>(now - at) >= 0;
+}
+
+Rect Intersect(const Rect& a, const Rect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool SameWindows(const std::vector<WindowInfo>& a, const std::vector<WindowInfo>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const WindowInfo& x, const WindowInfo& y) {
+        return x.id == y.id && x.rect == y.rect && x.visible == y.visible && x.minimised == y.minimised &&
+               x.title == y.title;
+    });
+}
+
+bool Shown(const WindowInfo& window)
+{
+    return window.visible && !window.minimised;
+}
+
+// The page without the game area, drawn once per layout for every desktop of a process (tests
+// build many desktops).
+std::shared_ptr<const PagePictures> PagesFor(const PageLayout& layout)
+{
+    static std::mutex mutex;
+    static std::map<std::tuple<int, int, int, int>, std::shared_ptr<const PagePictures>> pages;
+    const std::lock_guard lock(mutex);
+    auto& entry = pages[{layout.width, layout.height, layout.originX, layout.originY}];
+    if (!entry) {
+        auto pictures = std::make_shared<PagePictures>();
+        DrawPage(pictures->plain, layout, ScreenScene{});
+        ScreenScene finalScreen;
+        finalScreen.kind = ScreenKind::Final;
+        DrawPage(pictures->withResult, layout, finalScreen);
+        entry = std::move(pictures);
+    }
+    return entry;
+}
+
+const CExtBitmap& Wallpaper()
+{
+    static const CExtBitmap wallpaper = DrawWallpaper(SimDesktop::kScreenWidth, SimDesktop::kScreenHeight);
+    return wallpaper;
+}
+
+} // namespace
+
+SimDesktop::SimDesktop(const SimDesktopOptions& options) : m_options(options), m_game(options.rules, 0)
+{
+    std::vector<WindowInfo> windows;
+    windows.push_back({kGameWindowId, options.title, options.className, options.window, true, false});
+    if (options.otherWindows) {
+        const Rect terminal{std::min(options.window.right + 8, kScreenWidth - 200), 120, kScreenWidth - 10,
+                            640};
+        windows.push_back({kTerminalId, "user@desk: ~/quorrel", "XTerm", terminal, true, false});
+        WindowInfo dock{kDockId, "Plank", "Plank", {400, kScreenHeight - 44, 880, kScreenHeight},
+                        true,    false};
+        dock.type = WindowType::Dock;
+        windows.push_back(dock);
+    }
+    SetWindows(std::move(windows));
+    SetForeground(kGameWindowId);
+
+    m_pages = PagesFor(options.page);
+    m_screen.Create(kScreenWidth, kScreenHeight, 0);
+}
+
+GameTotals SimDesktop::Totals() const
+{
+    std::lock_guard lock(Mutex());
+    return m_game.Totals();
+}
+
+Scene SimDesktop::CurrentScene() const
+{
+    std::lock_guard lock(Mutex());
+    return m_game.CurrentScene();
+}
+
+std::optional<WindowInfo> SimDesktop::GameWindowInfo()
+{
+    WindowInfo info;
+    if (!GetWindowInfo(kGameWindowId, info)) return std::nullopt;
+    return info;
+}
+
+Point SimDesktop::PageTopLeft()
+{
+    std::lock_guard lock(Mutex());
+    const Rect rect = GameWindowInfo().value_or(WindowInfo{}).rect;
+    return {rect.left, rect.top + kBrowserChromeHeight};
+}
+
+Point SimDesktop::ScreenPointOf(GamePoint point)
+{
+    const Point page = PageTopLeft();
+    return {page.x + m_options.page.originX + point.x, page.y + m_options.page.originY + point.y};
+}
+
+// --- scripting ---
+
+void SimDesktop::At(std::uint32_t tick, std::function<void(SimDesktop&)> event)
+{
+    std::lock_guard lock(Mutex());
+    if (Due(tick, m_dwNow)) {
+        event(*this);
+        return;
+    }
+    m_events.push_back({tick, m_nEventOrder++, std::move(event)});
+}
+
+void SimDesktop::ChangeGameWindow(const std::function<void(WindowInfo&)>& change)
+{
+    std::lock_guard lock(Mutex());
+    std::vector<WindowInfo> windows = ListWindows();
+    for (auto& window : windows)
+        if (window.id == kGameWindowId) change(window);
+    SetWindows(std::move(windows));
+}
+
+void SimDesktop::MoveGameWindow(Point topLeft)
+{
+    ChangeGameWindow([&](WindowInfo& w) {
+        w.rect = {topLeft.x, topLeft.y, topLeft.x + w.rect.Width(), topLeft.y + w.rect.Height()};
+    });
+}
+
+void SimDesktop::ResizeGameWindow(int width, int height)
+{
+    ChangeGameWindow([&](WindowInfo& w) {
+        w.rect.right = w.rect.left + std::max(width, 0);
+        w.rect.bottom = w.rect.top + std::max(height, 0);
+    });
+}
+
+void SimDesktop::MinimiseGameWindow(bool minimised)
+{
+    ChangeGameWindow([&](WindowInfo& w) { w.minimised = minimised; });
+}
+
+void SimDesktop::CloseGameWindow()
+{
+    std::lock_guard lock(Mutex());
+    std::vector<WindowInfo> windows = ListWindows();
+    std::erase_if(windows, [](const WindowInfo& w) { return w.id == kGameWindowId; });
+    SetWindows(std::move(windows));
+}
+
+WindowId SimDesktop::RaiseCover(Rect rect)
+{
+    std::lock_guard lock(Mutex());
+    const WindowId id = m_nextCover++;
+    std::vector<WindowInfo> windows = ListWindows();
+    windows.insert(windows.begin(), WindowInfo{id, "Notes - Mousepad", "Mousepad", rect, true, false});
+    SetWindows(std::move(windows));
+    return id;
+}
+
+void SimDesktop::RemoveCover(WindowId id)
+{
+    std::lock_guard lock(Mutex());
+    std::vector<WindowInfo> windows = ListWindows();
+    std::erase_if(windows, [id](const WindowInfo& w) { return w.id == id && id != kGameWindowId; });
+    SetWindows(std::move(windows));
+    m_pictures.erase(id);
+}
+
+void SimDesktop::FailNextCapture()
+{
+    std::lock_guard lock(Mutex());
+    m_bFailNext = true;
+}
+
+void SimDesktop::SetZoomPercent(int percent)
+{
+    std::lock_guard lock(Mutex());
+    m_nZoom = std::clamp(percent, 25, 500);
+    m_bGamePictureValid = false;
+}
+
+int SimDesktop::ZoomPercent() const
+{
+    std::lock_guard lock(Mutex());
+    return m_nZoom;
+}
+
+std::vector<Point> SimDesktop::PressesOutsideGame() const
+{
+    std::lock_guard lock(Mutex());
+    return m_outside;
+}
+
+// --- input ---
+
+void SimDesktop::ButtonDown(MouseButton button)
+{
+    std::lock_guard lock(Mutex());
+    PictureDesktop::ButtonDown(button);
+    const Point at = CursorPos();
+    const std::optional<GamePoint> point = GamePointAt(at);
+    if (!point)
+        m_outside.push_back(at);
+    else if (button == (AreButtonsSwapped() ? MouseButton::Right : MouseButton::Left))
+        m_game.Click(*point, m_dwNow);
+}
+
+// The game point under a screen point, when the game's page shows there.
+std::optional<GamePoint> SimDesktop::GamePointAt(Point screen)
+{
+    const auto window = GameWindowInfo();
+    if (!window || !Shown(*window) || WindowAt(screen) != kGameWindowId) return std::nullopt;
+    const int x = screen.x - window->rect.left, y = screen.y - window->rect.top - kBrowserChromeHeight;
+    if (x < 0 || y < 0) return std::nullopt;
+    const int pageX = x * 100 / m_nZoom, pageY = y * 100 / m_nZoom;
+    if (pageX >= m_options.page.width || pageY >= m_options.page.height) return std::nullopt;
+    return GamePoint{pageX - m_options.page.originX, pageY - m_options.page.originY};
+}
+
+void SimDesktop::KeyDown(int virtualKey)
+{
+    std::lock_guard lock(Mutex());
+    PictureDesktop::KeyDown(virtualKey);
+    // Ctrl+0 in the browser restores 100 % zoom.
+    const auto window = GameWindowInfo();
+    if (virtualKey == vk::kZero && IsKeyDown(vk::kControl) && window && Shown(*window) &&
+        ForegroundWindow() == kGameWindowId && m_nZoom != 100) {
+        m_nZoom = 100;
+        m_bGamePictureValid = false;
+    }
+}
+
+// --- time ---
+
+std::uint32_t SimDesktop::TickCount()
+{
+    std::lock_guard lock(Mutex());
+    return m_dwNow;
+}
+
+bool SimDesktop::Sleep(std::uint32_t ms)
+{
+    std::lock_guard lock(Mutex());
+    if (IsStopped()) return false;
+    Record("sleep " + std::to_string(ms));
+    const std::uint64_t wakes = m_nWakes;
+    const std::uint32_t until = m_dwNow + ms;
+    for (;;) {
+        // The earliest event due by `until`; among equal times, the first scripted.
+        auto next = m_events.end();
+        for (auto it = m_events.begin(); it != m_events.end(); ++it) {
+            const std::uint32_t wait = it->tick - m_dwNow;
+            if (wait > until - m_dwNow) continue;
+            if (next == m_events.end() || wait < next->tick - m_dwNow ||
+                (wait == next->tick - m_dwNow && it->order < next->order))
+                next = it;
+        }
+        if (next == m_events.end()) break;
+        Event event = std::move(*next);
+        m_events.erase(next);
+        m_dwNow = event.tick;
+        m_game.Advance(m_dwNow);
+        event.run(*this);
+        if (m_nWakes != wakes || IsStopped()) return false;
+    }
+    m_dwNow = until;
+    m_game.Advance(m_dwNow);
+    return true;
+}
+
+void SimDesktop::Wake()
+{
+    std::lock_guard lock(Mutex());
+    ++m_nWakes;
+}
+
+void SimDesktop::Stop()
+{
+    std::lock_guard lock(Mutex());
+    ++m_nWakes;
+    PictureDesktop::Stop();
+}
+
+// --- the screen ---
+
+bool SimDesktop::Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride)
+{
+    if (rect.IsEmpty() || !dest) return false;
+    std::lock_guard lock(Mutex());
+    if (m_bFailNext) {
+        m_bFailNext = false;
+        return false;
+    }
+    Refresh();
+    const Rect inside = Intersect(rect, {0, 0, kScreenWidth, kScreenHeight});
+    for (int y = 0; y < rect.Height(); ++y) {
+        std::uint8_t* row = dest + y * stride;
+        const int sy = rect.top + y;
+        if (inside.IsEmpty() || sy < inside.top || sy >= inside.bottom) {
+            std::memset(row, 0, std::size_t(rect.Width()) * 4);
+            continue;
+        }
+        const int before = inside.left - rect.left, width = inside.Width();
+        std::memset(row, 0, std::size_t(before) * 4);
+        std::memcpy(row + std::size_t(before) * 4, RowOf(m_screen, sy) + std::size_t(inside.left) * 4,
+                    std::size_t(width) * 4);
+        std::memset(row + std::size_t(before + width) * 4, 0, std::size_t(rect.right - inside.right) * 4);
+    }
+    return true;
+}
+
+// Brings the page up to the game's picture; returns the part of the page that changed.
+Rect SimDesktop::UpdatePage()
+{
+    const PageLayout& layout = m_options.page;
+    const std::optional<int> result = m_game.PageResult();
+    Rect changed{layout.originX + 20, layout.originY + 50, layout.originX + 20 + kAreaWidth,
+                 layout.originY + 50 + kAreaHeight};
+    if (!m_drawnVersion || result != m_drawnResult) {
+        m_page = result ? m_pages->withResult : m_pages->plain;
+        if (result) DrawResult(m_page, layout, *result);
+        m_drawnResult = result;
+        changed = {0, 0, layout.width, layout.height};
+    }
+    const CExtBitmap& area = m_areas.Area(m_game.CurrentScene());
+    CopyBlock(area, 0, 0, m_page, layout.originX + 20, layout.originY + 50, kAreaWidth, kAreaHeight);
+    m_drawnVersion = m_game.Version();
+    return changed;
+}
+
+// Draws the part of the page (page coordinates, at 100 %) into the window's picture.
+void SimDesktop::DrawPagePart(const Rect& pageRect)
+{
+    if (m_nZoom == 100) {
+        CopyBlock(m_page, pageRect.left, pageRect.top, m_gamePicture, pageRect.left,
+                  pageRect.top + kBrowserChromeHeight, pageRect.Width(), pageRect.Height());
+        return;
+    }
+    // Scaled: each window pixel shows the page pixel it falls on.
+    const int width = std::min(m_gamePicture.m_nWidth, m_page.m_nWidth * m_nZoom / 100);
+    const int height =
+        std::min(m_gamePicture.m_nHeight - kBrowserChromeHeight, m_page.m_nHeight * m_nZoom / 100);
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* from = reinterpret_cast<const std::uint32_t*>(RowOf(m_page, y * 100 / m_nZoom));
+        auto* to = reinterpret_cast<std::uint32_t*>(RowOf(m_gamePicture, y + kBrowserChromeHeight));
+        for (int x = 0; x < width; ++x)
+            to[x] = from[x * 100 / m_nZoom];
+    }
+}
+
+void SimDesktop::BuildGamePicture(const WindowInfo& window)
+{
+    const int width = std::max(window.rect.Width(), 1), height = std::max(window.rect.Height(), 1);
+    m_gamePicture.Create(width, height, kBeyondPage);
+    if (m_chrome.m_nWidth != width) m_chrome = DrawBrowserChrome(width, window.title);
+    CopyBlock(m_chrome, 0, 0, m_gamePicture, 0, 0, width, kBrowserChromeHeight);
+    DrawPagePart({0, 0, m_page.m_nWidth, m_page.m_nHeight});
+    m_bGamePictureValid = true;
+}
+
+const CExtBitmap& SimDesktop::PictureOf(const WindowInfo& window)
+{
+    if (window.id == kGameWindowId) return m_gamePicture;
+    CExtBitmap& picture = m_pictures[window.id];
+    if (picture.m_nWidth != window.rect.Width() || picture.m_nHeight != window.rect.Height()) {
+        const int width = std::max(window.rect.Width(), 1), height = std::max(window.rect.Height(), 1);
+        if (window.id == kDockId)
+            picture = DrawDock(width, height);
+        else if (window.id == kTerminalId)
+            picture = DrawTerminal(width, height, window.title);
+        else
+            picture = DrawPlainWindow(width, height, window.title);
+    }
+    return picture;
+}
+
+// Paints the screen rectangle from the wallpaper up through every shown window.
+void SimDesktop::Compose(const Rect& screenRect, const std::vector<WindowInfo>& windows)
+{
+    const Rect area = Intersect(screenRect, {0, 0, kScreenWidth, kScreenHeight});
+    if (area.IsEmpty()) return;
+    CopyBlock(Wallpaper(), area.left, area.top, m_screen, area.left, area.top, area.Width(), area.Height());
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (!Shown(*it)) continue;
+        const Rect part = Intersect(area, it->rect);
+        if (part.IsEmpty()) continue;
+        CopyBlock(PictureOf(*it), part.left - it->rect.left, part.top - it->rect.top, m_screen, part.left,
+                  part.top, part.Width(), part.Height());
+    }
+}
+
+void SimDesktop::Refresh()
+{
+    const std::vector<WindowInfo> windows = ListWindows();
+    const auto game = std::find_if(windows.begin(), windows.end(),
+                                   [](const WindowInfo& w) { return w.id == kGameWindowId; });
+    std::optional<Rect> changed; // page coordinates
+    if (!m_drawnVersion || m_game.Version() != *m_drawnVersion) changed = UpdatePage();
+
+    bool whole = !m_bScreenValid || !SameWindows(windows, m_composedWindows);
+    if (game != windows.end() && (!m_bGamePictureValid || m_gamePicture.m_nWidth != game->rect.Width() ||
+                                  m_gamePicture.m_nHeight != game->rect.Height())) {
+        BuildGamePicture(*game);
+        whole = true;
+    } else if (changed && game != windows.end()) {
+        DrawPagePart(*changed);
+    }
+
+    if (whole) {
+        Compose({0, 0, kScreenWidth, kScreenHeight}, windows);
+        m_composedWindows = windows;
+        m_bScreenValid = true;
+    } else if (changed && game != windows.end()) {
+        const Rect& r = game->rect;
+        if (m_nZoom == 100)
+            Compose({r.left + changed->left, r.top + kBrowserChromeHeight + changed->top,
+                     r.left + changed->right, r.top + kBrowserChromeHeight + changed->bottom},
+                    windows);
+        else
+            Compose(r, windows);
+    }
+}
+
+} // namespace sim
