@@ -1,7 +1,7 @@
 // quorrel-cli capture: a screen rectangle as the engine sees it.
 #include "cli/Commands.h"
 #include "engine/CExtBitmap.h"
-#include "platform/Desktop.h"
+#include "launch/MakeDesktop.h"
 #include "screen/ScreenCapture.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 // quorrel-cli windows: the top-level windows as the game-window search sees them.
 #include "cli/Commands.h"
-#include "platform/Desktop.h"
+#include "launch/MakeDesktop.h"
 #include "platform/WindowClasses.h"
 
 #include <nlohmann/json.hpp>

@@ -116,7 +116,6 @@ class Desktop
     virtual bool IsStopped() = 0;
 };
 
-// The desktop to use: the picture backend when QUORREL_DESKTOP=picture:FILE[,title[,class]],
-// the X11 backend when a display is reachable (or QUORREL_DESKTOP=x11). Otherwise null, with a
-// one-line reason in `error`.
+// The desktop to use, chosen by QUORREL_DESKTOP; see launch/MakeDesktop.h, which defines it
+// (link quorrel_launch) above every backend.
 std::unique_ptr<Desktop> MakeDesktop(std::string& error);

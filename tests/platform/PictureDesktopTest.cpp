@@ -1,5 +1,6 @@
 #include "platform/picture/PictureDesktop.h"
 #include "QuorrelConfig.h"
+#include "launch/MakeDesktop.h"
 #include "platform/Desktop.h"
 #include "platform/SleepGate.h"
 
@@ -67,6 +68,19 @@ TEST(MakeDesktop, PictureFromTheEnvironment)
     std::filesystem::remove(path);
 }
 
+TEST(MakeDesktop, SimulatedDesktopFromTheEnvironment)
+{
+    for (const char* value : {"sim", "sim:42", "sim:4294967295"}) {
+        ScopedEnv env("QUORREL_DESKTOP", value);
+        std::string error;
+        auto desktop = MakeDesktop(error);
+        ASSERT_TRUE(desktop) << error;
+        EXPECT_EQ(desktop->ScreenSize(), (Point{1280, 1024}));
+        EXPECT_EQ(desktop->ForegroundWindow(), desktop->ListWindows().front().id);
+        EXPECT_EQ(desktop->ListWindows().front().className, "Chromium");
+    }
+}
+
 TEST(MakeDesktop, OneLineReasons)
 {
     const struct
@@ -78,6 +92,12 @@ TEST(MakeDesktop, OneLineReasons)
     } cases[] = {
         {"picture:/nonexistent/screen.png", nullptr, nullptr, "cannot read the picture"},
         {"windows", nullptr, nullptr, "QUORREL_DESKTOP must be"},
+        {"sim:abc", nullptr, nullptr, "needs a whole number"},
+        {"sim:", nullptr, nullptr, "needs a whole number"},
+        {"sim:12x", nullptr, nullptr, "needs a whole number"},
+        {"sim:-1", nullptr, nullptr, "needs a whole number"},
+        {"sim:4294967296", nullptr, nullptr, "needs a whole number"},
+        {"simulated", nullptr, nullptr, "QUORREL_DESKTOP must be"},
 #if WITH_X11
         {nullptr, nullptr, nullptr, "DISPLAY is not set"},
         {nullptr, nullptr, "wayland-0", "Wayland session without XWayland"},
