@@ -1,0 +1,47 @@
+#pragma once
+// The practice game in a real browser for a test: scripts/lib/practice.sh run as a child, which
+// starts glimmerhob-serve and the browser and stops both when this object ends it.
+#include "platform/Desktop.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class PracticeBrowser
+{
+  public:
+    PracticeBrowser() = default;
+    ~PracticeBrowser();
+    PracticeBrowser(const PracticeBrowser&) = delete;
+    PracticeBrowser& operator=(const PracticeBrowser&) = delete;
+
+    // "chromium" or "firefox"; the server gets `serverArgs`. Empty on success, else the reason.
+    std::string Start(const std::string& browser, const std::vector<std::string>& serverArgs = {});
+    void Stop();
+
+    int Port() const { return m_nPort; }
+    WindowId Window() const { return m_window; }
+
+    // GET of a JSON answer from the server; null when it fails.
+    nlohmann::json Get(const std::string& path) const;
+    // The game's state once the page has drawn its current version, or none after `timeout`.
+    std::optional<nlohmann::json> WaitDrawn(std::chrono::milliseconds timeout) const;
+
+    // Where the launcher and the tests leave logs and screenshots.
+    static std::string ArtifactDir();
+
+  private:
+    pid_t m_launcher = 0;
+    int m_nPort = 0;
+    WindowId m_window = 0;
+};
+
+// Runs xdotool with `args`; its exit code (-1 when it cannot run).
+int RunXdotool(const std::vector<std::string>& args);
+
+// Whether `program` is on PATH.
+bool HaveProgram(const std::string& program);
