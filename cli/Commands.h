@@ -10,3 +10,4 @@ int RunText(const Args& args);
 int RunWindows(const Args& args);
 int RunCapture(const Args& args);
 int RunWindow(const Args& args);
+int RunPlay(const Args& args);

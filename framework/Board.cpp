@@ -67,9 +67,9 @@ std::string Board::PlayEndReason()
     if (m_bGameOver && !m_bAlwaysPlayAgain) return "Game over";
     const WindowId last = LastGameWindow();
     if (last == 0 || !m_desktop.IsWindow(last)) {
-        std::string text;
-        res::LoadString(res::IDS_GAME_NOT_FOUND, text);
-        return text;
+        // The window may have closed after this cycle's read: say so, whatever the read said.
+        SetStatus(res::IDS_GAME_NOT_FOUND);
+        return GetStatusText();
     }
     return {};
 }
