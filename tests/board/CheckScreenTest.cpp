@@ -1,6 +1,7 @@
 // The screen check on every screen the reference game shows, with and without clicks,
 // automatic play and Always play again: what it says, counts, pauses for and clicks.
 #include "board/CGlimmerhobBoard.h"
+#include "resources/ResourceIds.h"
 #include "sim/render/RandomScene.h"
 #include "tests/board/GamePage.h"
 
@@ -412,3 +413,24 @@ TEST(ReadNumber, ReadsBothDigitSets)
 }
 
 } // namespace
+
+TEST(ReadNumber, ManyDigitsSaturateInsteadOfOverflowing)
+{
+    GamePage page;
+    CGlimmerhobBoard board(page.desktop);
+    CExtBitmap area;
+    area.Create(514, 420, 0x00808080);
+    // "3111111111", each digit where the scan looks after the one before: past the largest int.
+    auto paste = [&](int id, int x) {
+        CExtBitmap digit;
+        digit.LoadFromResource(id);
+        for (int y = 0; y < digit.m_nHeight; ++y)
+            for (int dx = 0; dx < digit.m_nWidth; ++dx)
+                if (digit.GetPixel(dx, y) != 0x000000FF)
+                    area.SetPixel(x + dx, 189 + y, digit.GetPixel(dx, y));
+    };
+    paste(res::IDB_DIGIT_3, 350);
+    for (int i = 0; i < 9; ++i)
+        paste(res::IDB_DIGIT_1, 356 + i * 5);
+    EXPECT_EQ(board.ReadNumber(area, 350, 189), 2147483647);
+}

@@ -181,3 +181,46 @@ TEST_F(FindMoveGuardTest, NoPressLandsOnAnotherWindowOrOutsideTheGame)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReadScreenGuard, AGameAreaPartlyOffScreenIsNotRead)
+{
+    GamePage page;
+    page.window = {700, 80, 700 + 1024, 80 + 768}; // the anchor on screen, the board's right part off it
+    page.desktop.SetWindows(
+        {ScriptedDesktop::Window(GamePage::kBrowser, "Glimmerhob - Chromium", "Chromium", page.window)});
+    sim::Scene scene;
+    scene.grid[2] = kA, scene.grid[7] = kB, scene.grid[13] = kC;
+    page.Show(scene);
+    CGlimmerhobBoard board(page.desktop);
+    ASSERT_TRUE(board.EnsureGameWindow());
+    for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
+    }
+    ASSERT_NE(board.m_screen.GetAnchor(), (Point{0, 0}));
+    page.desktop.TakeLog();
+    EXPECT_FALSE(board.FindMove(true, true));
+    EXPECT_EQ(page.desktop.TakeLog(), "");
+    EXPECT_FALSE(board.m_bBoardFound);
+    EXPECT_STRCASEEQ(board.GetStatusText().c_str(), " Waiting");
+}
+
+TEST(ReadScreenGuard, TheAnchorOfAnotherWindowIsNeverUsed)
+{
+    GamePage page;
+    sim::Scene scene;
+    scene.grid[2] = kA, scene.grid[7] = kB, scene.grid[13] = kC;
+    page.Show(scene);
+    CGlimmerhobBoard board(page.desktop);
+    ASSERT_TRUE(board.EnsureGameWindow());
+    for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
+    }
+    // The board's window changes behind the locator's back (the window asked for a new search).
+    board.SetGameWindow(GamePage::kOther);
+    page.desktop.TakeLog();
+    EXPECT_FALSE(board.ReadScreen(true));
+    board.FindMove(false, true);
+    EXPECT_TRUE(Presses(page.desktop.TakeLog(), page).empty());
+}
+
+} // namespace
