@@ -375,7 +375,7 @@ TEST(Screens, CommittedArtIsWhatTheCutterMakes)
             for (int x = 0; x < cut.m_nWidth; ++x)
                 ASSERT_EQ(committed.GetPixel(x, y), cut.GetPixel(x, y)) << x << "," << y;
     });
-    EXPECT_EQ(count, 45);
+    EXPECT_EQ(count, 44); // the skin is drawn by quorrel-art, not cut
 }
 
 TEST(Screens, PanelIconsAreKeyedOnTheirTopLeftPixel)
