@@ -451,12 +451,12 @@ TEST_F(GameScreenTest, ZoomResetOnlyForBrowsersAfterThreeSecondsInFront)
                           {"Google-chrome", true},
                           {"XTerm", false},
                           {"ApplicationFrameWindow", false}};
+    // The reset does not wait for the game: a page still loading gets it too.
+    const Rect page{100, 100, 100 + 600, 100 + 450};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
         GameScreen fresh(desktop);
-        Shown browser = Browser(kDefault, 200, 40);
-        browser.info.className = c.className;
-        Show({std::move(browser)});
+        Show({Window(kBrowser, c.className, page, Plain(page, 0xF0F0F0))});
         Keys();
         fresh.LocateGameArea();
         EXPECT_TRUE(fresh.IsZoomResetPending());
