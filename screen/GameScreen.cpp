@@ -113,6 +113,9 @@ bool GameScreen::FindGameWindow()
             if (m_hLockedWindow != candidate.id) {
                 m_hLockedWindow = 0;
                 m_hWindow = 0;
+                // The anchor of a window that is gone means nothing any more: without this, a
+                // browser closed and opened again would never be searched.
+                if (!m_desktop.IsWindow(m_hLocatedWindow)) LocateFailed();
                 return false;
             }
         }

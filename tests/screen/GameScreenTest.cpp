@@ -586,3 +586,25 @@ TEST_F(GameScreenTest, ProbesBelongToTheWindowTheyWereCapturedFrom)
 }
 
 } // namespace
+
+TEST_F(GameScreenTest, ABrowserClosedAndOpenedAgainIsFoundByTheSearchAlone)
+{
+    const Rect other{300, 300, 1100, 900};
+    Show({Browser(kDefault, 200, 40), Window(kOther, "XTerm", other, Plain(other, 0x808080))});
+    ASSERT_EQ(Locate(), Phases(3));
+    ASSERT_TRUE(screen.LocateGameArea());
+
+    // Closed: the board asks for the game window before it locates anything.
+    Show({Window(kOther, "XTerm", other, Plain(other, 0x808080))});
+    EXPECT_FALSE(screen.FindGameWindow());
+    EXPECT_EQ(screen.GetAnchor(), Point{});
+
+    // Opened again as a new window: it is the topmost candidate, searched and located.
+    Shown reopened = Browser(kDefault, 200, 40);
+    reopened.info.id = kBrowser + 100;
+    Show({std::move(reopened), Window(kOther, "XTerm", other, Plain(other, 0x808080))});
+    EXPECT_TRUE(screen.FindGameWindow());
+    EXPECT_EQ(screen.GetWindow(), kBrowser + 100);
+    EXPECT_LE(Locate().size(), 6u);
+    EXPECT_EQ(screen.LocatedWindow(), kBrowser + 100);
+}
