@@ -171,6 +171,22 @@ void PieceRecognizer::PrepareFastScan()
     for (int i = 0; i < 3; ++i)
         m_fast.slotEmpty[i] = prepare(m_bmpSlotEmpty[i]);
     m_fast.busy = {prepare(m_bmpBusy)};
+    m_fast.eyeKeys.Add(m_fast.eyes);
+    for (const auto* list : {&m_fast.threeStalks, &m_fast.oneStalk, &m_fast.twoStalks})
+        m_fast.stalkKeys.Add(*list);
+    for (const auto* list : {&m_fast.threeStalksDrop, &m_fast.oneStalk, &m_fast.twoStalksDrop})
+        m_fast.dropStalkKeys.Add(*list);
+}
+
+void PieceRecognizer::KeySpan::Add(const std::vector<ScanTemplate>& templates)
+{
+    for (const ScanTemplate& t : templates) {
+        if (!t.CanMatch()) continue;
+        left = std::min(left, t.KeyX());
+        right = std::max(right, t.KeyX());
+        top = std::min(top, t.KeyY());
+        bottom = std::max(bottom, t.KeyY());
+    }
 }
 
 PieceRecognizer::Template::Template(CExtBitmap picture) : bmp(std::move(picture))
@@ -365,6 +381,21 @@ bool PieceRecognizer::ReadEyesFast(int x, int y, const CExtBitmap& image, Card& 
 
     const ScanTolerance tolerance(toleranceValue);
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(view.width) * 4;
+    // Every eye template's key has the eye colour: one mask per image row serves them all.
+    const KeySpan& keys = m_fast.eyeKeys;
+    KeyRows rows(image, tolerance.channel, x + kLeft + keys.left, kColumns + keys.right - keys.left,
+                 y + 17 + keys.top, y + limit + 8 + keys.bottom);
+    // Where each template's key masks come from: its plane of the band and its shift in it.
+    int planes[kMaxEyes] = {}, shifts[kMaxEyes] = {};
+    for (std::size_t j = 0; j < eyes.size(); ++j) {
+        if (!eyes[j].CanMatch()) continue;
+        if (!rows.Holds(x + kLeft + eyes[j].KeyX(), kColumns, y + 17 + eyes[j].KeyY(),
+                        y + limit + 8 + eyes[j].KeyY()))
+            return ReadEyesPlain(x, y, image, card, toleranceValue);
+        planes[j] = rows.Plane(eyes[j].KeyColor());
+        shifts[j] = eyes[j].KeyX() - keys.left;
+        if (planes[j] < 0) return ReadEyesPlain(x, y, image, card, toleranceValue);
+    }
     card.m_nEyes = 0;
     int referenceRow = 0;
     bool haveReference = false, skip = false;
@@ -380,8 +411,8 @@ bool PieceRecognizer::ReadEyesFast(int x, int y, const CExtBitmap& image, Card& 
             for (std::size_t j = 0; j < eyes.size(); ++j)
                 if (eyes[j].CanMatch())
                     any |= candidates[j] =
-                        KeyMask(view.At(x + kLeft + eyes[j].KeyX(), y + dy + eyes[j].KeyY()), kColumns,
-                                eyes[j].KeyColor(), tolerance.channel);
+                        rows.Row(planes[j], eyes[j].KeyColor(), y + dy + eyes[j].KeyY()) >> shifts[j] &
+                        ((std::uint64_t(1) << kColumns) - 1);
         if (any == 0) {
             // No template can match in this row: each column only repeats the bookkeeping.
             if (card.m_nEyes == 1) {
@@ -421,18 +452,22 @@ bool PieceRecognizer::ReadStalksFast(int x, int y, const CExtBitmap& image, Card
 {
     const ScanTolerance tolerance(toleranceValue);
     const bool drop = card.m_nShape == 1;
+    const int rowOffset = drop ? 4 : 0;
+    // The three searches share the key masks of each tip colour over the band they all cover.
+    const KeySpan& keys = drop ? m_fast.dropStalkKeys : m_fast.stalkKeys;
+    KeyRows rows(image, tolerance.channel, x - 25 + keys.left, 51 + keys.right - keys.left, y - 2 + keys.top,
+                 y + 15 + rowOffset + keys.bottom);
     if (AnyMatch(drop ? m_fast.threeStalksDrop : m_fast.threeStalks, image, x - 24, x + 24, y - 2, y + 15,
-                 tolerance)) {
+                 tolerance, &rows)) {
         card.m_nStalks = 3;
         return true;
     }
-    if (AnyMatch(m_fast.oneStalk, image, x - 10, x - 4, y - 2, y + 15, tolerance)) {
+    if (AnyMatch(m_fast.oneStalk, image, x - 10, x - 4, y - 2, y + 15, tolerance, &rows)) {
         card.m_nStalks = 1;
         return true;
     }
-    const int rowOffset = drop ? 4 : 0;
     if (AnyMatch(drop ? m_fast.twoStalksDrop : m_fast.twoStalks, image, x - 25, x + 25, y + rowOffset,
-                 y + rowOffset + 15, tolerance)) {
+                 y + rowOffset + 15, tolerance, &rows)) {
         card.m_nStalks = 2;
         return true;
     }

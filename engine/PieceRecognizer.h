@@ -73,9 +73,17 @@ class PieceRecognizer
     bool ReadEyesFast(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
     bool ReadStalksFast(int x, int y, const CExtBitmap& image, Card& card, double tolerance) const;
 
+    // Where the key pixels of a list of templates lie, relative to their top-left corners.
+    struct KeySpan
+    {
+        int left = 0, right = 0, top = 0, bottom = 0;
+        void Add(const std::vector<ScanTemplate>& templates);
+    };
+
     // The same templates prepared for the fast scan.
     struct ScanSet
     {
+        KeySpan eyeKeys, stalkKeys, dropStalkKeys;
         std::array<std::array<ScanTemplate, 2>, 9> shape;
         std::vector<ScanTemplate> eyes;
         std::vector<ScanTemplate> threeStalksDrop, threeStalks, oneStalk, twoStalksDrop, twoStalks;

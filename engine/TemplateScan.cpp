@@ -88,10 +88,11 @@ ScanTemplate::ScanTemplate(CExtBitmap picture, const ColorCensus& census, int ra
                      [](const Ranked& a, const Ranked& b) { return a.rarity < b.rarity; });
     for (const Ranked& r : ranked)
         m_pixels.push_back(r.pixel);
-    if (!m_pixels.empty()) {
-        const Pixel& k = m_pixels.front();
-        m_key = COLORREF(k.b) << 16 | COLORREF(k.g) << 8 | COLORREF(k.r);
-    }
+    if (m_pixels.empty()) return;
+    const Pixel& key = m_pixels.front();
+    m_key = COLORREF(key.b) << 16 | COLORREF(key.g) << 8 | COLORREF(key.r);
+    m_keyX = key.dx;
+    m_keyY = key.dy;
 }
 
 bool ScanTemplate::MatchInside(const std::uint8_t* pixel, std::ptrdiff_t rowBytes, std::int64_t squared) const
@@ -169,34 +170,80 @@ std::uint64_t KeyMask(const std::uint8_t* first, int count, COLORREF key, int ch
 
 #endif
 
+KeyRows::KeyRows(const CExtBitmap& image, int channel, int left, int width, int top, int bottom)
+    : m_image(image), m_channel(channel), m_left(left), m_width(width), m_top(top), m_rows(bottom - top + 1)
+{
+    // A band reaching outside the image, or too large, holds nothing: every mask is tested
+    // directly.
+    if (width < 1 || width > 64 || m_rows < 1 || m_rows > kMaxRows ||
+        !m_image.Covers(left, left, top, top, width, m_rows))
+        m_rows = 0;
+}
+
+int KeyRows::Plane(COLORREF key)
+{
+    for (int i = 0; i < m_planeCount; ++i)
+        if (m_keys[std::size_t(i)] == key) return i;
+    if (m_planeCount == kMaxKeys) return -1;
+    m_keys[std::size_t(m_planeCount)] = key;
+    return m_planeCount++;
+}
+
 bool AnyMatch(const std::vector<ScanTemplate>& templates, const CExtBitmap& image, int x0, int x1, int y0,
-              int y1, const ScanTolerance& tolerance)
+              int y1, const ScanTolerance& tolerance, KeyRows* rows)
 {
     if (x0 > x1 || y0 > y1 || tolerance.squared < 0) return false;
     const ScanImage view(image);
     const std::ptrdiff_t rowBytes = std::ptrdiff_t(view.width) * 4;
-    // Templates are tried row by row, so a match in an early row ends the search early; which
-    // position is tested first never changes whether one matches.
+    // What each template needs in the row loop; the rare template that reaches outside the
+    // image is tested position by position.
+    struct Prepared
+    {
+        const ScanTemplate* t;
+        int plane; // -1: key masks tested directly
+        int shift; // the band's bit of the first position's key pixel
+        int keyX, keyY;
+        COLORREF key;
+    };
     constexpr std::size_t kMaxTemplates = 16;
-    bool covered[kMaxTemplates] = {};
-    const std::size_t n = std::min(templates.size(), kMaxTemplates);
-    for (std::size_t j = 0; j < n; ++j)
-        covered[j] = view.Covers(x0, x1, y0, y1, templates[j].Width(), templates[j].Height());
-    for (int y = y0; y <= y1; ++y)
-        for (std::size_t j = 0; j < templates.size(); ++j) {
-            const ScanTemplate& t = templates[j];
-            if (!t.CanMatch()) continue;
-            if (j >= n || !covered[j]) {
+    std::array<Prepared, kMaxTemplates> fast;
+    std::size_t count = 0;
+    const int width = x1 - x0 + 1;
+    for (const ScanTemplate& t : templates) {
+        if (!t.CanMatch()) continue;
+        if (count == kMaxTemplates || !view.Covers(x0, x1, y0, y1, t.Width(), t.Height())) {
+            for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x)
                     if (t.MatchAt(image, x, y, tolerance)) return true;
+            continue;
+        }
+        Prepared& p = fast[count++];
+        p = {&t, -1, 0, t.KeyX(), t.KeyY(), t.KeyColor()};
+        if (rows && rows->Holds(x0 + p.keyX, width, y0 + p.keyY, y1 + p.keyY)) {
+            p.plane = rows->Plane(p.key);
+            p.shift = x0 + p.keyX - rows->Left();
+        }
+    }
+    const std::uint64_t low = width >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << width) - 1;
+    // Templates are tried row by row, so a match in an early row ends the search early; which
+    // position is tested first never changes whether one matches.
+    for (int y = y0; y <= y1; ++y)
+        for (std::size_t j = 0; j < count; ++j) {
+            const Prepared& p = fast[j];
+            if (p.plane >= 0) {
+                for (std::uint64_t mask = rows->Row(p.plane, p.key, y + p.keyY) >> p.shift & low; mask;
+                     mask &= mask - 1)
+                    if (p.t->MatchInside(view.At(x0 + std::countr_zero(mask), y), rowBytes,
+                                         tolerance.squared))
+                        return true;
                 continue;
             }
             for (int x = x0; x <= x1; x += 64) {
-                const int count = std::min(64, x1 - x + 1);
-                std::uint64_t mask =
-                    KeyMask(view.At(x + t.KeyX(), y + t.KeyY()), count, t.KeyColor(), tolerance.channel);
-                for (; mask; mask &= mask - 1)
-                    if (t.MatchInside(view.At(x + std::countr_zero(mask), y), rowBytes, tolerance.squared))
+                const int n = std::min(64, x1 - x + 1);
+                for (std::uint64_t mask =
+                         KeyMask(view.At(x + p.keyX, y + p.keyY), n, p.key, tolerance.channel);
+                     mask; mask &= mask - 1)
+                    if (p.t->MatchInside(view.At(x + std::countr_zero(mask), y), rowBytes, tolerance.squared))
                         return true;
             }
         }

@@ -5,6 +5,7 @@
 // comparison. Every answer is the one CExtBitmap::MatchAt gives.
 #include "engine/CExtBitmap.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -64,8 +65,8 @@ class ScanTemplate
     int Height() const { return m_bmp.m_nHeight; }
     // False for a template that never matches (empty, or all transparent).
     bool CanMatch() const { return !m_pixels.empty(); }
-    int KeyX() const { return m_pixels.front().dx; }
-    int KeyY() const { return m_pixels.front().dy; }
+    int KeyX() const { return m_keyX; }
+    int KeyY() const { return m_keyY; }
     COLORREF KeyColor() const { return m_key; }
 
     // CExtBitmap::MatchAt(image, x, y, white, tolerance).
@@ -82,6 +83,7 @@ class ScanTemplate
     CExtBitmap m_bmp;
     std::vector<Pixel> m_pixels; // every opaque pixel, the key first, then by rarity
     COLORREF m_key = 0;
+    int m_keyX = 0, m_keyY = 0;
 };
 
 // Bit i set when pixel `first` + i (i < count <= 64, consecutive in memory) lies within the
@@ -90,6 +92,50 @@ std::uint64_t KeyMask(const std::uint8_t* first, int count, COLORREF key, int ch
 // KeyMask without SIMD; the fast one must agree with it everywhere.
 std::uint64_t KeyMaskPortable(const std::uint8_t* first, int count, COLORREF key, int channel);
 
-// Whether any of `templates` matches at any position (x, y), x0 <= x <= x1, y0 <= y <= y1.
+// Key masks shared by the templates whose keys have one colour (the stalk tips of one colour,
+// the eyes): each image row of a band is tested once per colour, whichever template and
+// position asks for it. Rows are worked out when first asked for.
+class KeyRows
+{
+  public:
+    // The band: columns left .. left + width - 1 (width <= 64), rows top .. bottom.
+    KeyRows(const CExtBitmap& image, int channel, int left, int width, int top, int bottom);
+    // The masks of one key colour; -1 when the band holds no more colours.
+    int Plane(COLORREF key);
+    // True when the band holds columns x0 .. x0 + count - 1 of rows y0 .. y1.
+    bool Holds(int x0, int count, int y0, int y1) const
+    {
+        return x0 >= m_left && count <= 64 && x0 + count <= m_left + m_width && y0 >= m_top &&
+               y1 < m_top + m_rows;
+    }
+    int Left() const { return m_left; }
+    // The mask of image row y (held by the band) for the plane of colour `key`: bit i for
+    // column Left() + i, set when that pixel lies within the channel bound of `key`.
+    std::uint64_t Row(int plane, COLORREF key, int y)
+    {
+        const auto row = std::size_t(y - m_top);
+        std::uint64_t& done = m_done[std::size_t(plane)][row / 64];
+        const std::uint64_t bit = std::uint64_t(1) << (row % 64);
+        std::uint64_t& bits = m_masks[std::size_t(plane)][row];
+        if (!(done & bit)) {
+            bits = KeyMask(m_image.At(m_left, y), m_width, key, m_channel);
+            done |= bit;
+        }
+        return bits;
+    }
+
+  private:
+    static constexpr int kMaxRows = 128;
+    static constexpr int kMaxKeys = 8;
+    ScanImage m_image;
+    int m_channel, m_left, m_width, m_top, m_rows;
+    int m_planeCount = 0;
+    std::array<COLORREF, kMaxKeys> m_keys{};
+    std::array<std::array<std::uint64_t, kMaxRows / 64>, kMaxKeys> m_done{};
+    std::array<std::array<std::uint64_t, kMaxRows>, kMaxKeys> m_masks;
+};
+
+// Whether any of `templates` matches at any position (x, y), x0 <= x <= x1, y0 <= y <= y1;
+// key masks come from `rows` where it holds them. `rows` must use tolerance.channel.
 bool AnyMatch(const std::vector<ScanTemplate>& templates, const CExtBitmap& image, int x0, int x1, int y0,
-              int y1, const ScanTolerance& tolerance);
+              int y1, const ScanTolerance& tolerance, KeyRows* rows = nullptr);
