@@ -1,0 +1,124 @@
+// The simulated desktop's hot paths: drawing the game area (assembled from cached parts, beside
+// the renderer drawing it whole), a pick followed by a capture, and a whole game played
+// through the screen as the play tests do.
+#include "sim/desktop/GameAreaCache.h"
+#include "sim/desktop/SimDesktop.h"
+#include "sim/game/HitBoxes.h"
+#include "sim/render/RandomScene.h"
+#include "sim/render/Render.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+std::vector<sim::Scene> Boards()
+{
+    std::vector<sim::Scene> scenes;
+    for (std::uint64_t seed = 1; seed <= 16; ++seed)
+        scenes.push_back(sim::RandomScene(seed));
+    return scenes;
+}
+
+void BM_RenderGameArea(benchmark::State& state)
+{
+    const auto scenes = Boards();
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sim::RenderGameArea(scenes[i++ % scenes.size()]));
+}
+BENCHMARK(BM_RenderGameArea)->Unit(benchmark::kMicrosecond);
+
+void BM_GameAreaCache(benchmark::State& state)
+{
+    const auto scenes = Boards();
+    sim::GameAreaCache cache;
+    cache.Area(scenes[0]);
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache.Area(scenes[i++ % scenes.size()]).m_pBits);
+}
+BENCHMARK(BM_GameAreaCache)->Unit(benchmark::kMicrosecond);
+
+std::array<int, 3> Triple(const sim::Scene& scene)
+{
+    const auto ok = [](int a, int b, int c) { return (a == b && b == c) || (a != b && b != c && a != c); };
+    for (int i = 0; i < 15; ++i)
+        for (int j = i + 1; j < 15; ++j)
+            for (int k = j + 1; k < 15; ++k) {
+                const auto &a = scene.grid[i], &b = scene.grid[j], &c = scene.grid[k];
+                if (a && b && c && ok(a->shape, b->shape, c->shape) && ok(a->color, b->color, c->color) &&
+                    ok(a->eyes, b->eyes, c->eyes) && ok(a->stalks, b->stalks, c->stalks))
+                    return {i, j, k};
+            }
+    return {-1, -1, -1};
+}
+
+Rect AreaOf(sim::SimDesktop& desktop)
+{
+    const Point origin = desktop.ScreenPointOf({20, 50});
+    return {origin.x, origin.y, origin.x + sim::kAreaWidth, origin.y + sim::kAreaHeight};
+}
+
+void Press(Desktop& desktop, Point at)
+{
+    desktop.MoveCursor(at);
+    desktop.ButtonDown(MouseButton::Left);
+    desktop.ButtonUp(MouseButton::Left);
+}
+
+// One piece picked (the picture changes), then the game area captured.
+void BM_PickAndCapture(benchmark::State& state)
+{
+    sim::SimDesktopOptions options;
+    options.rules.triplesPerGame = 0;
+    sim::SimDesktop desktop(options);
+    std::vector<std::uint8_t> pixels(std::size_t(sim::kAreaWidth) * sim::kAreaHeight * 4);
+    const Rect area = AreaOf(desktop);
+    desktop.Capture(area, pixels.data(), area.Width() * 4);
+    for (auto _ : state) {
+        state.PauseTiming();
+        sim::Scene scene = desktop.CurrentScene();
+        if (scene.busy || scene.screen.kind != sim::ScreenKind::Playing) {
+            desktop.Sleep(5000);
+            if (desktop.CurrentScene().screen.kind == sim::ScreenKind::Final)
+                Press(desktop, desktop.ScreenPointOf(sim::CentreOf(sim::layout::kPlayAgainHit)));
+            desktop.Sleep(5000);
+            scene = desktop.CurrentScene();
+        }
+        int index = 0;
+        while (index < 15 && !scene.grid[std::size_t(index)])
+            ++index;
+        state.ResumeTiming();
+        Press(desktop, desktop.ScreenPointOf(sim::PieceClickPoint(index)));
+        desktop.Capture(area, pixels.data(), area.Width() * 4);
+    }
+}
+BENCHMARK(BM_PickAndCapture)->Unit(benchmark::kMicrosecond);
+
+// A whole game of eight triples through the screen: capture, press, sleep.
+void BM_WholeGame(benchmark::State& state)
+{
+    sim::SimDesktop desktop(sim::SimDesktopOptions{});
+    std::vector<std::uint8_t> pixels(std::size_t(sim::kAreaWidth) * sim::kAreaHeight * 4);
+    for (auto _ : state) {
+        const int games = desktop.Totals().games;
+        while (desktop.Totals().games == games ||
+               desktop.CurrentScene().screen.kind != sim::ScreenKind::Playing) {
+            const Rect area = AreaOf(desktop);
+            desktop.Capture(area, pixels.data(), area.Width() * 4);
+            const sim::Scene scene = desktop.CurrentScene();
+            if (scene.screen.kind == sim::ScreenKind::Playing && !scene.busy)
+                for (int index : Triple(scene))
+                    Press(desktop, desktop.ScreenPointOf(sim::PieceClickPoint(index)));
+            if (scene.screen.kind == sim::ScreenKind::Final)
+                Press(desktop, desktop.ScreenPointOf(sim::CentreOf(sim::layout::kPlayAgainHit)));
+            desktop.Sleep(250);
+        }
+    }
+}
+BENCHMARK(BM_WholeGame)->Unit(benchmark::kMillisecond);
+
+} // namespace
