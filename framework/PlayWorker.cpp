@@ -14,6 +14,7 @@ PlayWorker::~PlayWorker()
 
 bool PlayWorker::Start()
 {
+    std::lock_guard control(m_control);
     if (IsRunning()) return false;
     // A worker that ended by itself is finished; take its thread back before the next one.
     if (m_thread.joinable()) m_thread.join();
@@ -29,6 +30,7 @@ bool PlayWorker::Start()
 
 void PlayWorker::Stop()
 {
+    std::lock_guard control(m_control);
     if (!m_thread.joinable()) return;
     m_bStopRequested = true;
     // Wake until the worker is gone: a wake that comes just before the worker starts a sleep

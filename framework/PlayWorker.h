@@ -49,6 +49,7 @@ class PlayWorker
 
     Board& m_board;
     Desktop& m_desktop;
+    std::mutex m_control; // Start and Stop, whichever threads call them
     std::thread m_thread;
     std::atomic<bool> m_bStopRequested{false};
     std::atomic<bool> m_bRunning{false};

@@ -20,6 +20,8 @@ class TimedBoard : public Board
 {
   public:
     using Board::Board;
+    // The worker calls into this class: it must be gone before this part of the board is.
+    ~TimedBoard() override { StopPlay(false); }
 
     bool FindMove(bool, bool) override
     {
@@ -192,21 +194,21 @@ TEST(WorkerStop, AStopAsTheCycleBeginsComesBeforeAnyPlay)
 {
     RealClockDesktop desktop;
     TimedBoard board(desktop);
-    std::future<void> stopped;
-    std::atomic<bool> once{false};
+    std::atomic<bool> ask{false}, once{false};
+    std::thread stopper([&] {
+        while (!ask)
+            std::this_thread::yield();
+        board.StopPlay(true);
+    });
     desktop.onTick = [&] {
         // The worker notes the cycle's start: a stop asked for right now must be seen.
-        if (!once.exchange(true)) {
-            stopped = StopElsewhere(board);
-            while (!board.IsStopRequested())
-                std::this_thread::yield();
-        }
+        if (once.exchange(true)) return;
+        ask = true;
+        while (!board.IsStopRequested())
+            std::this_thread::yield();
     };
     board.StartPlay();
-    for (int i = 0; i < 5000 && !once; ++i)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(once);
-    ASSERT_EQ(stopped.wait_for(20s), std::future_status::ready);
+    stopper.join();
     EXPECT_EQ(board.Cycles(), 0);
 }
 
