@@ -141,8 +141,10 @@ EOF
   fi
 
   # The page shows once it has drawn a frame and said so.
+  local state
   for _ in $(seq 1 $((QUORREL_PRACTICE_TIMEOUT * 10))); do
-    quorrel_practice_get state 2>/dev/null | grep -q '"drawn":[0-9]' && return 0
+    state=$(quorrel_practice_get state 2>/dev/null || true)
+    case "$state" in *'"drawn":'[0-9]*) return 0 ;; esac
     kill -0 "$QUORREL_PRACTICE_BROWSER_PID" 2>/dev/null || break
     sleep 0.1
   done

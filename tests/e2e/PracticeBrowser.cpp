@@ -82,8 +82,8 @@ std::string PracticeBrowser::Start(const std::string& browser, const std::vector
     const auto line = ReadLine(out[0], std::chrono::steady_clock::now() + std::chrono::seconds(90));
     close(out[0]);
     unsigned long long window = 0;
-    if (!line ||
-        std::sscanf(line->c_str(), "ready url=http://127.0.0.1:%d/ window=%llu", &m_nPort, &window) != 2) {
+    if (!line || std::sscanf(line->c_str(), "ready url=http://127.0.0.1:%d/ window=%llu server=%d browser=%d",
+                             &m_nPort, &window, &m_serverPid, &m_browserPid) != 4) {
         Stop();
         return "the launcher did not report a ready page (logs in " + ArtifactDir() + ")";
     }

@@ -25,6 +25,8 @@ class PracticeBrowser
 
     int Port() const { return m_nPort; }
     WindowId Window() const { return m_window; }
+    pid_t ServerPid() const { return m_serverPid; }
+    pid_t BrowserPid() const { return m_browserPid; } // leads the browser's process group
 
     // GET of a JSON answer from the server; null when it fails.
     nlohmann::json Get(const std::string& path) const;
@@ -38,6 +40,8 @@ class PracticeBrowser
     pid_t m_launcher = 0;
     int m_nPort = 0;
     WindowId m_window = 0;
+    pid_t m_serverPid = 0;
+    pid_t m_browserPid = 0;
 };
 
 // Runs xdotool with `args`; its exit code (-1 when it cannot run).
