@@ -1,11 +1,19 @@
-// FindTemplate: the first match in raster order, found quickly. Every candidate is first tested
-// on one needle pixel chosen to be rare (the one farthest from the needle's commonest colour);
-// only candidates that pass it get the full comparison. A candidate matches only when all its
-// pixels do, so the order of the tests never changes which candidate wins.
+// FindTemplate: the first match in raster order, found quickly. A candidate matches only when
+// all its pixels do, so the order of the tests never changes which candidate wins; only how
+// many candidates get the full comparison changes. Two plans, chosen per search from a sample
+// of the searched area:
+// - every candidate is first tested on one needle pixel whose colour is rare in the area;
+// - when one colour rare in the area shows in enough of the needle's rows, only every k-th
+//   row of the area is scanned for it: every match has such a pixel on one of those rows, and
+//   each pixel found names the few candidates that could have put it there.
 #include "textrecog/ImageOps.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -25,15 +33,56 @@ inline bool NearPixel(const std::uint8_t* p, const std::uint8_t* q, unsigned t)
     return Within(p[0], q[0], t) && Within(p[1], q[1], t) && Within(p[2], q[2], t);
 }
 
+int ChannelDistance(COLORREF a, COLORREF b)
+{
+    int d = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        d = std::max(d, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+    return d;
+}
+
+// A needle prepared once: its pixels packed, and the colours worth trying as probes with
+// where each lies.
 struct Needle
 {
+    // A probe: the needle pixels within `radius` (per channel) of one of its colours. A pixel
+    // of the area that matches one of them lies within the tolerance plus the radius of it.
+    struct Color
+    {
+        COLORREF color = 0;
+        int radius = 0;
+        std::vector<ImagePoint> pixels; // by row
+        int step = 1;                   // rows of the area the row plan may skip between scans
+        int left = 0, right = 0;        // the columns its pixels span
+    };
+
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> bgr; // rows top-down, no padding
-    int probeX = 0;
-    int probeY = 0;
+    std::vector<Color> probes;     // the first is the pixel farthest from the commonest colour
+    std::vector<COLORREF> colors;  // the probes' distinct colours, sampled once each
     const std::uint8_t* At(int x, int y) const { return bgr.data() + (std::size_t(y) * width + x) * 3; }
 };
+
+// The largest k for which the rows holding the colour meet every remainder modulo k: scanning
+// every k-th row of the area then meets that colour in every candidate.
+int RowStep(const std::vector<ImagePoint>& pixels, int height)
+{
+    std::vector<bool> rows(std::size_t(height), false);
+    for (const ImagePoint& p : pixels)
+        rows[std::size_t(p.y)] = true;
+    for (int k = height; k > 1; --k) {
+        std::vector<bool> met(std::size_t(k), false);
+        int count = 0;
+        for (int r = 0; r < height; ++r)
+            if (rows[std::size_t(r)] && !met[std::size_t(r % k)]) {
+                met[std::size_t(r % k)] = true;
+                ++count;
+            }
+        if (count == k) return k;
+    }
+    return 1;
+}
 
 Needle PackNeedle(const PixelImage& image)
 {
@@ -45,33 +94,97 @@ Needle PackNeedle(const PixelImage& image)
     for (int y = 0; y < n.height; ++y)
         std::copy_n(image.Row(y), rowBytes, n.bgr.data() + rowBytes * y);
 
-    std::vector<COLORREF> colors;
-    colors.reserve(std::size_t(n.width) * n.height);
-    for (std::size_t i = 0; i < n.bgr.size(); i += 3)
-        colors.push_back(COLORREF(n.bgr[i]) << 16 | COLORREF(n.bgr[i + 1]) << 8 | n.bgr[i + 2]);
-    std::vector<COLORREF> sorted = colors;
-    std::sort(sorted.begin(), sorted.end());
-    COLORREF common = sorted[0];
-    std::size_t best = 0;
-    for (std::size_t i = 0; i < sorted.size();) {
-        std::size_t j = i;
-        while (j < sorted.size() && sorted[j] == sorted[i])
-            ++j;
-        if (j - i > best) best = j - i, common = sorted[i];
-        i = j;
+    std::map<COLORREF, std::vector<ImagePoint>> colors;
+    for (int y = 0; y < n.height; ++y)
+        for (int x = 0; x < n.width; ++x) {
+            const std::uint8_t* p = n.At(x, y);
+            colors[COLORREF(p[0]) << 16 | COLORREF(p[1]) << 8 | p[2]].push_back({x, y});
+        }
+    COLORREF common = colors.begin()->first;
+    for (const auto& [color, pixels] : colors)
+        if (pixels.size() > colors[common].size()) common = color;
+
+    // Probe candidates: colours far from each other and from the commonest one (a rare colour
+    // of the area is likely among them), and those the row plan can skip most rows with.
+    std::vector<COLORREF> chosen;
+    constexpr std::size_t kFar = 8, kSpread = 4;
+    while (chosen.size() < kFar && chosen.size() < colors.size()) {
+        COLORREF best = 0;
+        int bestDistance = -1;
+        for (const auto& [color, pixels] : colors) {
+            if (std::find(chosen.begin(), chosen.end(), color) != chosen.end()) continue;
+            int d = ChannelDistance(color, common);
+            for (const COLORREF c : chosen)
+                d = std::min(d, ChannelDistance(color, c));
+            if (d > bestDistance) {
+                bestDistance = d;
+                best = color;
+            }
+        }
+        chosen.push_back(best);
     }
-    int farthest = -1;
-    for (std::size_t i = 0; i < colors.size(); ++i) {
-        int d = 0;
-        for (int shift = 0; shift < 24; shift += 8)
-            d = std::max(d, std::abs(int(colors[i] >> shift & 0xFF) - int(common >> shift & 0xFF)));
-        if (d > farthest) {
-            farthest = d;
-            n.probeX = int(i % std::size_t(n.width));
-            n.probeY = int(i / std::size_t(n.width));
+    std::vector<std::pair<int, COLORREF>> spread;
+    for (const auto& [color, pixels] : colors)
+        spread.push_back(
+            {RowStep(pixels, n.height) * 1000 + int(std::min<std::size_t>(pixels.size(), 999)), color});
+    std::sort(spread.rbegin(), spread.rend());
+    for (std::size_t i = 0; i < spread.size() && i < kSpread; ++i)
+        if (std::find(chosen.begin(), chosen.end(), spread[i].second) == chosen.end())
+            chosen.push_back(spread[i].second);
+
+    // Each colour alone, and with the colours near it, when that lets the row plan skip more
+    // rows (a gradient's colour changes a little from row to row).
+    constexpr int kRadii[] = {0, 6, 12, 24};
+    for (const COLORREF c : chosen) {
+        n.colors.push_back(c);
+        int step = 0;
+        for (const int radius : kRadii) {
+            Needle::Color probe;
+            probe.color = c;
+            probe.radius = radius;
+            for (const auto& [color, pixels] : colors)
+                if (ChannelDistance(color, c) <= radius)
+                    probe.pixels.insert(probe.pixels.end(), pixels.begin(), pixels.end());
+            std::sort(probe.pixels.begin(), probe.pixels.end(), [](const ImagePoint& p, const ImagePoint& q) {
+                return p.y != q.y ? p.y < q.y : p.x < q.x;
+            });
+            probe.step = RowStep(probe.pixels, n.height);
+            if (radius > 0 && probe.step <= step) continue;
+            step = probe.step;
+            probe.left = n.width;
+            for (const ImagePoint& p : probe.pixels) {
+                probe.left = std::min(probe.left, p.x);
+                probe.right = std::max(probe.right, p.x);
+            }
+            n.probes.push_back(std::move(probe));
         }
     }
     return n;
+}
+
+// Needles are searched again and again (the anchor every cycle): each is prepared once.
+std::shared_ptr<const Needle> PreparedNeedle(const PixelImage& image)
+{
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<const Needle>> cache;
+    constexpr std::size_t kCached = 16;
+    const std::size_t rowBytes = std::size_t(image.Width()) * 3;
+    const auto same = [&](const Needle& n) {
+        if (n.width != image.Width() || n.height != image.Height()) return false;
+        for (int y = 0; y < n.height; ++y)
+            if (std::memcmp(n.At(0, y), image.Row(y), rowBytes) != 0) return false;
+        return true;
+    };
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const auto& n : cache)
+            if (same(*n)) return n;
+    }
+    auto prepared = std::make_shared<const Needle>(PackNeedle(image));
+    const std::lock_guard<std::mutex> guard(lock);
+    if (cache.size() == kCached) cache.erase(cache.begin());
+    cache.push_back(prepared);
+    return prepared;
 }
 
 bool MatchesAt(const PixelImage& haystack, const Needle& n, int x, int y, unsigned t)
@@ -89,7 +202,7 @@ bool MatchesAt(const PixelImage& haystack, const Needle& n, int x, int y, unsign
 // row + 3 i is near, in ascending order, until visit returns true.
 class RowScanner
 {
-public:
+  public:
     RowScanner(const std::uint8_t* color, unsigned t) : m_color(color), m_t(t)
     {
 #if defined(__SSE2__)
@@ -116,7 +229,7 @@ public:
         return false;
     }
 
-private:
+  private:
 #if defined(__SSE2__)
     std::uint64_t NearBytes(const std::uint8_t* p, __m128i c) const
     {
@@ -169,19 +282,42 @@ bool FindExact(const PixelImage& haystack, const Area& a, const PixelImage& need
     return false;
 }
 
-// The first match in the area, its top-left corner relative to the area.
-bool Search(const PixelImage& haystack, const Area& a, const PixelImage& needle, ImagePoint& topLeft)
+// How often each probe passes in the area, from a grid of samples over it.
+std::vector<double> SampleRates(const PixelImage& haystack, const Area& a, const Needle& n, unsigned t)
 {
-    if (haystack.IsEmpty() || needle.IsEmpty()) return false;
-    if (needle.Width() > a.width || needle.Height() > a.height) return false;
-    if (haystack.IsPaletted() || needle.IsPaletted()) return FindExact(haystack, a, needle, topLeft);
-    if (MatchTolerance < 0) return false; // no pixel lies within a negative tolerance
-    const unsigned t = unsigned(MatchTolerance);
-    const Needle n = PackNeedle(needle);
-    const RowScanner scanner(n.At(n.probeX, n.probeY), t);
+    constexpr int kAcross = 12, kDown = 6;
+    const int across = std::min(kAcross, a.width), down = std::min(kDown, a.height);
+    std::vector<int> hits(n.probes.size(), 0);
+    std::vector<int> distance(n.colors.size());
+    for (int j = 0; j < down; ++j)
+        for (int i = 0; i < across; ++i) {
+            const std::uint8_t* p = haystack.Row(a.y0 + (2 * j + 1) * a.height / (2 * down)) +
+                                    std::size_t(a.x0 + (2 * i + 1) * a.width / (2 * across)) * 3;
+            const COLORREF pixel = COLORREF(p[0]) << 16 | COLORREF(p[1]) << 8 | p[2];
+            for (std::size_t c = 0; c < n.colors.size(); ++c)
+                distance[c] = ChannelDistance(pixel, n.colors[c]);
+            for (std::size_t k = 0; k < n.probes.size(); ++k) {
+                const std::size_t c = std::size_t(
+                    std::find(n.colors.begin(), n.colors.end(), n.probes[k].color) - n.colors.begin());
+                hits[k] += unsigned(distance[c]) <= t + unsigned(n.probes[k].radius);
+            }
+        }
+    std::vector<double> rates;
+    for (const int h : hits)
+        rates.push_back((h + 0.5) / (across * down + 1));
+    return rates;
+}
+
+// Every candidate tested on one probe pixel, row by row.
+bool ScanEveryRow(const PixelImage& haystack, const Area& a, const Needle& n, const Needle::Color& probe,
+                  unsigned t, ImagePoint& topLeft)
+{
+    // Every pixel of the probe has the same colour (radius 0): the first is tested.
+    const ImagePoint key = probe.pixels.front();
+    const RowScanner scanner(n.At(key.x, key.y), t);
     const int candidates = a.width - n.width + 1;
     for (int y = 0; y + n.height <= a.height; ++y) {
-        const std::uint8_t* row = haystack.Row(a.y0 + y + n.probeY) + std::size_t(a.x0 + n.probeX) * 3;
+        const std::uint8_t* row = haystack.Row(a.y0 + y + key.y) + std::size_t(a.x0 + key.x) * 3;
         const bool found = scanner.Scan(row, candidates, [&](int x) {
             if (!MatchesAt(haystack, n, a.x0 + x, a.y0 + y, t)) return false;
             topLeft = {x, y};
@@ -190,6 +326,75 @@ bool Search(const PixelImage& haystack, const Area& a, const PixelImage& needle,
         if (found) return true;
     }
     return false;
+}
+
+// Every probe.step-th row of the area scanned for the probe colour; each pixel found is
+// matched against every needle pixel of that colour, which names one candidate each. A match
+// at candidate row y is met on a scanned row below y by less than the needle's height, so
+// once one is found, the rows up to that far below it settle which comes first.
+bool ScanSomeRows(const PixelImage& haystack, const Area& a, const Needle& n, const Needle::Color& probe,
+                  unsigned t, ImagePoint& topLeft)
+{
+    const std::uint8_t color[3] = {std::uint8_t(probe.color >> 16), std::uint8_t(probe.color >> 8),
+                                   std::uint8_t(probe.color)};
+    const RowScanner scanner(color, t + unsigned(probe.radius));
+    const int columns = a.width - n.width + 1, rows = a.height - n.height + 1;
+    const int span = columns + probe.right - probe.left;
+    bool found = false;
+    ImagePoint best;
+    for (int scanned = 0; scanned < a.height; scanned += probe.step) {
+        if (found && scanned > best.y + n.height - 1) break;
+        const std::uint8_t* row = haystack.Row(a.y0 + scanned) + std::size_t(a.x0 + probe.left) * 3;
+        scanner.Scan(row, span, [&](int i) {
+            const int column = i + probe.left;
+            for (const ImagePoint& p : probe.pixels) {
+                const int x = column - p.x, y = scanned - p.y;
+                if (x < 0 || x >= columns || y < 0 || y >= rows) continue;
+                if (found && (y > best.y || (y == best.y && x >= best.x))) continue;
+                if (MatchesAt(haystack, n, a.x0 + x, a.y0 + y, t)) {
+                    found = true;
+                    best = {x, y};
+                }
+            }
+            return false;
+        });
+    }
+    if (found) topLeft = best;
+    return found;
+}
+
+// The first match in the area, its top-left corner relative to the area.
+bool Search(const PixelImage& haystack, const Area& a, const PixelImage& needle, ImagePoint& topLeft)
+{
+    if (haystack.IsEmpty() || needle.IsEmpty()) return false;
+    if (needle.Width() > a.width || needle.Height() > a.height) return false;
+    if (haystack.IsPaletted() || needle.IsPaletted()) return FindExact(haystack, a, needle, topLeft);
+    if (MatchTolerance < 0) return false; // no pixel lies within a negative tolerance
+    const unsigned t = unsigned(MatchTolerance);
+    const std::shared_ptr<const Needle> prepared = PreparedNeedle(needle);
+    const Needle& n = *prepared;
+
+    // The plan with the least expected work: pixels scanned, plus candidates compared (a
+    // comparison counted as kCompare scanned pixels).
+    constexpr double kCompare = 8;
+    const double columns = a.width - n.width + 1, rows = a.height - n.height + 1;
+    // A small area is searched at once; sampling it would cost as much.
+    if (columns * rows < 4096) return ScanEveryRow(haystack, a, n, n.probes.front(), t, topLeft);
+    const std::vector<double> rates = SampleRates(haystack, a, n, t);
+    std::size_t bestProbe = 0;
+    bool someRows = false;
+    double bestCost = columns * rows * (1 + rates[0] * kCompare);
+    for (std::size_t k = 0; k < n.probes.size(); ++k) {
+        const Needle::Color& probe = n.probes[k];
+        const double every = probe.radius == 0 ? columns * rows * (1 + rates[k] * kCompare) : bestCost;
+        const double scanned =
+            (columns + probe.right - probe.left) * ((a.height + probe.step - 1) / probe.step);
+        const double some = scanned * (1 + rates[k] * double(probe.pixels.size()) * kCompare);
+        if (every < bestCost) bestCost = every, bestProbe = k, someRows = false;
+        if (probe.step > 1 && some < bestCost) bestCost = some, bestProbe = k, someRows = true;
+    }
+    return someRows ? ScanSomeRows(haystack, a, n, n.probes[bestProbe], t, topLeft)
+                    : ScanEveryRow(haystack, a, n, n.probes[bestProbe], t, topLeft);
 }
 
 } // namespace
