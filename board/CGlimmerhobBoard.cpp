@@ -167,6 +167,7 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
     m_bShowScreenPicture = false;
     if (m_bmpGameEndText.MatchAt(image, 115, 196, kWhite, kTextTolerance) ||
         m_bmpGameEndText2.MatchAt(image, 115, 194, kWhite, kTextTolerance)) {
+        m_eScreenState = ScreenState::GameEnd;
         m_nUnrecognisedReads = 0;
         // A number that cannot be read yet counts nothing; the next read tries again.
         CountResult(ReadNumber(image, 350, 189), false);
@@ -177,6 +178,7 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
         return true;
     }
     if (m_screen.FindPlayAgainButton(false) == 'X') {
+        m_eScreenState = ScreenState::PlayAgain;
         m_nUnrecognisedReads = 0;
         if (!m_bScoreCounted) CountResult(m_screen.ReadResultNumber(), true);
         HandleGameEnd([this] {
@@ -185,6 +187,7 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
         return true;
     }
     if (m_bmpTransitionBar.MatchAt(image, 217, 124, kWhite, kMarkTolerance)) {
+        m_eScreenState = ScreenState::Transition;
         m_nUnrecognisedReads = 0;
         m_bShowPieces = false;
         SetStatus(res::IDS_MONITORING_SCREEN);
@@ -194,6 +197,7 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
     }
     m_bScoreCounted = false;
     if (m_screen.FindOkButton(false) == 'X') {
+        m_eScreenState = ScreenState::Message;
         m_nUnrecognisedReads = 0;
         m_nPauseAfterCycle = 500;
         m_bShowPieces = false;
@@ -204,6 +208,7 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
     }
     for (const DialogPlace& place : kDialogPlaces) {
         if (!m_bmpDialogButtonText.MatchAt(image, place.textX, place.textY, kWhite, kTextTolerance)) continue;
+        m_eScreenState = ScreenState::Dialog;
         m_nUnrecognisedReads = 0;
         m_nPauseAfterCycle = 500;
         m_bShowPieces = false;
@@ -215,18 +220,41 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
     }
     if (m_bmpBoardGem.MatchAt(image, 461, 104, kWhite, kMarkTolerance) ||
         m_bmpBoardGemEdge.MatchAt(image, 461, 104, kWhite, kMarkTolerance)) {
+        m_eScreenState = ScreenState::Playing;
         m_nUnrecognisedReads = 0;
         SetStatus(!m_bGameOver && m_bAutoPlay ? res::IDS_PLAYING : res::IDS_MONITORING_BOARD);
         m_bBoardFound = true;
         m_bShowPieces = true;
         return false;
     }
+    m_eScreenState = ScreenState::Nothing;
     SetStatus(res::IDS_WAITING);
     // Consecutive reads of nothing known: a long run of them means the window is no longer
     // the game, and the next cycle looks for it again.
     ++m_nUnrecognisedReads;
     m_bBoardFound = false;
     return false;
+}
+
+const char* CGlimmerhobBoard::ScreenStateName(ScreenState state)
+{
+    switch (state) {
+    case ScreenState::Playing:
+        return "playing";
+    case ScreenState::GameEnd:
+        return "game end";
+    case ScreenState::PlayAgain:
+        return "play again";
+    case ScreenState::Transition:
+        return "transition";
+    case ScreenState::Message:
+        return "message";
+    case ScreenState::Dialog:
+        return "dialog";
+    case ScreenState::Nothing:
+        break;
+    }
+    return "nothing recognised";
 }
 
 int CGlimmerhobBoard::ReadNumber(const CExtBitmap& image, int x, int y) const

@@ -1,9 +1,10 @@
 // quorrel-cli board FILE [--json]: the recognition and the move search on a game-area picture.
+#include "board/CGlimmerhobBoard.h"
 #include "cli/CardJson.h"
 #include "cli/Commands.h"
 #include "engine/CExtBitmap.h"
 #include "engine/MoveSearch.h"
-#include "engine/PieceRecognizer.h"
+#include "platform/picture/PictureDesktop.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +15,11 @@ namespace {
 constexpr int kAreaWidth = 514;
 constexpr int kAreaHeight = 420;
 
-const char* const kUsage = "usage: quorrel-cli board FILE [--json]\n"
-                           "Reads a 514 x 420 picture of the game area (PNG, BMP, JPEG or GIF) and prints\n"
-                           "the pieces it recognises and the moves it would play.\n";
+const char* const kUsage =
+    "usage: quorrel-cli board FILE [--json]\n"
+    "Reads a 514 x 420 picture of the game area (PNG, BMP, JPEG or GIF) and prints\n"
+    "the screen it shows, the status Quorrel would report, the pieces it recognises and the\n"
+    "moves it would play.\n";
 
 std::string Describe(const Card& card)
 {
@@ -30,11 +33,13 @@ std::string Describe(const Card& card)
            std::to_string(card.m_nStalks) + "s";
 }
 
-void PrintText(const BoardSnapshot& snapshot)
+void PrintText(const BoardSnapshot& snapshot, const char* screen, const std::string& status)
 {
+    std::printf("screen: %s\nstatus: %s\n", screen, status.c_str());
     std::printf("ready: %s\n", snapshot.m_bReady ? "yes" : "no");
     std::printf("held:");
-    for (const Card& card : snapshot.m_held) std::printf(" %s", Describe(card).c_str());
+    for (const Card& card : snapshot.m_held)
+        std::printf(" %s", Describe(card).c_str());
     std::printf("\ngrid:\n");
     for (int row = 0; row < 3; ++row) {
         std::printf(" ");
@@ -88,17 +93,25 @@ int RunBoard(const Args& args)
         return 1;
     }
 
-    std::recursive_mutex boardLock;
-    BoardSnapshot snapshot(boardLock);
-    const PieceRecognizer recognizer;
+    // The board reads the file as it reads a capture: screen check first, then the pieces. No
+    // window shows the game, so the probes that look at one answer no and nothing is clicked.
+    PictureDesktop desktop;
+    CGlimmerhobBoard board(desktop);
+    const char* screen = nullptr;
     {
-        std::lock_guard lock(boardLock);
-        recognizer.ReadPieces(image, snapshot);
-        PlanMoves(snapshot);
+        std::lock_guard lock(board.m_csBoard);
+        board.ReadBoard(nullptr, file.c_str());
+        if (board.m_bBoardFound) PlanMoves(board.m_snapshot);
+        screen = CGlimmerhobBoard::ScreenStateName(board.GetScreenState());
     }
-    if (json)
-        std::printf("%s\n", SnapshotToJson(snapshot).dump().c_str());
-    else
-        PrintText(snapshot);
+    const BoardSnapshot& snapshot = board.m_snapshot;
+    if (json) {
+        nlohmann::json out = SnapshotToJson(snapshot);
+        out["screen"] = screen;
+        out["status"] = board.GetStatusText();
+        std::printf("%s\n", out.dump().c_str());
+    } else {
+        PrintText(snapshot, screen, board.GetStatusText());
+    }
     return 0;
 }

@@ -23,11 +23,13 @@ struct Result
 // Runs quorrel-cli with `args`; stderr goes to `out` too when `withErrors`.
 Result RunCli(const std::string& args, bool withErrors = false)
 {
-    const std::string command = std::string(QUORREL_CLI) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+    const std::string command =
+        std::string(QUORREL_CLI) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        out.append(buffer.data(), n);
     const int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -41,7 +43,8 @@ std::string Temp(const std::string& name)
 nlohmann::json CardJson(const std::optional<sim::Piece>& piece)
 {
     if (!piece) return nullptr;
-    return {{"shape", piece->shape}, {"color", piece->color}, {"eyes", piece->eyes}, {"stalks", piece->stalks}};
+    return {
+        {"shape", piece->shape}, {"color", piece->color}, {"eyes", piece->eyes}, {"stalks", piece->stalks}};
 }
 
 TEST(BoardCommandTest, ReadsARenderedBoard)
@@ -54,9 +57,11 @@ TEST(BoardCommandTest, ReadsARenderedBoard)
         std::filesystem::remove(file);
         ASSERT_EQ(result.status, 0);
         const auto json = nlohmann::json::parse(result.out);
-        for (int i = 0; i < 15; ++i) EXPECT_EQ(json["grid"][i], CardJson(scene.grid[i])) << "seed " << seed;
+        for (int i = 0; i < 15; ++i)
+            EXPECT_EQ(json["grid"][i], CardJson(scene.grid[i])) << "seed " << seed;
         // Slots 0 and 1 read as drawn; slot 2 only tells whether the selection is complete.
-        for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(json["held"][slot], CardJson(scene.held[slot]));
+        for (int slot = 0; slot < 2; ++slot)
+            EXPECT_EQ(json["held"][slot], CardJson(scene.held[slot]));
         const bool complete = scene.held[0] && scene.held[1] && scene.held[2];
         EXPECT_EQ(json["held"][2].is_null(), !complete);
         if (complete) {
@@ -66,6 +71,36 @@ TEST(BoardCommandTest, ReadsARenderedBoard)
             const int held = int(bool(scene.held[0])) + int(bool(scene.held[1]));
             EXPECT_EQ(json["moves"].size(), std::size_t(3 - held)) << "seed " << seed;
         }
+    }
+}
+
+TEST(BoardCommandTest, NamesTheScreenAndTheStatus)
+{
+    struct Case
+    {
+        sim::ScreenKind kind;
+        const char* screen;
+        const char* status;
+    };
+    const Case cases[] = {
+        {sim::ScreenKind::Playing, "playing", "Monitoring game"},
+        {sim::ScreenKind::GameEnd, "game end", "Monitoring game"},
+        {sim::ScreenKind::Transition, "transition", "Monitoring game"},
+        {sim::ScreenKind::Dialog, "dialog", "Monitoring game"},
+    };
+    for (const Case& c : cases) {
+        sim::Scene scene = c.kind == sim::ScreenKind::Playing ? sim::RandomScene(3) : sim::Scene{};
+        scene.screen.kind = c.kind;
+        scene.screen.number = 60;
+        const std::string file = Temp("screen.png");
+        ASSERT_TRUE(sim::RenderGameArea(scene).SavePng(file));
+        const Result result = RunCli("board " + file + " --json");
+        std::filesystem::remove(file);
+        ASSERT_EQ(result.status, 0);
+        const auto json = nlohmann::json::parse(result.out);
+        EXPECT_EQ(json["screen"], c.screen);
+        EXPECT_EQ(json["status"], c.status);
+        if (c.kind != sim::ScreenKind::Playing) EXPECT_TRUE(json["moves"].empty()) << c.screen;
     }
 }
 
