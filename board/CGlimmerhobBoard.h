@@ -8,60 +8,52 @@
 
 #include <array>
 
-class CGlimmerhobBoard : public Board {
-public:
-  // Clicked after every piece, in game coordinates.
-  static constexpr Point kFollowUpPoint{497, 452};
-  static constexpr Point kGameEndClick{170, 357};
+class CGlimmerhobBoard : public Board
+{
+  public:
+    // Clicked after every piece, in game coordinates.
+    static constexpr Point kFollowUpPoint{497, 452};
+    static constexpr Point kGameEndClick{170, 357};
 
-  explicit CGlimmerhobBoard(Desktop &desktop);
-  ~CGlimmerhobBoard() override;
+    explicit CGlimmerhobBoard(Desktop& desktop);
+    ~CGlimmerhobBoard() override;
 
-  using Board::FindMove;
-  using Board::ReadScreen;
+    using Board::FindMove;
+    using Board::ReadScreen;
 
-  void ResetBoard() override;
-  bool ReadBoard(const Rect *gameRect, const char *imageFile) override;
-  bool CheckScreen(const CExtBitmap &image) override;
-  bool FindMove(bool readFirst, bool allowClicks) override;
-  void ClearMoves() override;
-  void ResetPlayCounters() override;
-  void SaveMoves() override;
-  bool SameMovesAsBefore() override;
-  void GetGameRect(Rect &rect) override;
+    void ResetBoard() override;
+    bool ReadBoard(const Rect* gameRect, const char* imageFile) override;
+    bool CheckScreen(const CExtBitmap& image) override;
+    bool FindMove(bool readFirst, bool allowClicks) override;
+    void ClearMoves() override;
+    void ResetPlayCounters() override;
+    void SaveMoves() override;
+    bool SameMovesAsBefore() override;
+    void GetGameRect(Rect& rect) override;
 
-  // The screen the last read recognised.
-  enum class ScreenState {
-    Nothing,
-    Playing,
-    GameEnd,
-    PlayAgain,
-    Transition,
-    Message,
-    Dialog
-  };
-  ScreenState GetScreenState() const { return m_eScreenState; }
-  static const char *ScreenStateName(ScreenState state);
+    // The screen the last read recognised.
+    enum class ScreenState { Nothing, Playing, GameEnd, PlayAgain, Transition, Message, Dialog };
+    ScreenState GetScreenState() const { return m_eScreenState; }
+    static const char* ScreenStateName(ScreenState state);
 
-  // The decimal number written left to right from about (x, y), read with both
-  // digit sets; 0 when there is none. Saturates at the largest int.
-  int ReadNumber(const CExtBitmap &image, int x, int y) const;
+    // The decimal number written left to right from about (x, y), read with both
+    // digit sets; 0 when there is none. Saturates at the largest int.
+    int ReadNumber(const CExtBitmap& image, int x, int y) const;
 
-  // The recognised pieces and the planned moves; read and written under
-  // m_csBoard.
-  BoardSnapshot m_snapshot;
+    // The recognised pieces and the planned moves; read and written under
+    // m_csBoard.
+    BoardSnapshot m_snapshot;
 
-private:
-  // What an end screen does once its result is counted: picture, pause and the
-  // way on.
-  template <typename Click> void HandleGameEnd(Click click);
-  void CountResult(int tokens, bool countZero);
-  void ShowScreenPicture(int bitmapId);
+  private:
+    // What an end screen does once its result is counted: picture, pause and the
+    // way on.
+    template <typename Click> void HandleGameEnd(Click click);
+    void CountResult(int tokens, bool countZero);
+    void ShowScreenPicture(int bitmapId);
 
-  PieceRecognizer m_recognizer;
-  CExtBitmap m_bmpGameEndText, m_bmpGameEndText2, m_bmpTransitionBar,
-      m_bmpDialogButtonText;
-  CExtBitmap m_bmpBoardGem, m_bmpBoardGemEdge;
-  std::array<CExtBitmap, 10> m_bmpScreenDigits;
-  std::atomic<ScreenState> m_eScreenState{ScreenState::Nothing};
+    PieceRecognizer m_recognizer;
+    CExtBitmap m_bmpGameEndText, m_bmpGameEndText2, m_bmpTransitionBar, m_bmpDialogButtonText;
+    CExtBitmap m_bmpBoardGem, m_bmpBoardGemEdge;
+    std::array<CExtBitmap, 10> m_bmpScreenDigits;
+    std::atomic<ScreenState> m_eScreenState{ScreenState::Nothing};
 };
