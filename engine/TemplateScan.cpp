@@ -88,12 +88,81 @@ ScanTemplate::ScanTemplate(CExtBitmap picture, const ColorCensus& census, int ra
                      [](const Ranked& a, const Ranked& b) { return a.rarity < b.rarity; });
     for (const Ranked& r : ranked)
         m_pixels.push_back(r.pixel);
+    for (int y = 0; y < m_bmp.m_nHeight; ++y)
+        for (int x = 0; x < m_bmp.m_nWidth; ++x) {
+            const COLORREF c = m_bmp.GetPixel(x, y);
+            if (c == kTransparent) continue;
+            if (m_runs.empty() || m_runs.back().dy != y || m_runs.back().dx + m_runs.back().length != x)
+                m_runs.push_back({x, y, 0, m_runColors.size()});
+            ++m_runs.back().length;
+            m_runColors.insert(m_runColors.end(), {std::uint8_t(c >> 16), std::uint8_t(c >> 8),
+                                                   std::uint8_t(c), std::uint8_t(0)});
+        }
     if (m_pixels.empty()) return;
     const Pixel& key = m_pixels.front();
     m_key = COLORREF(key.b) << 16 | COLORREF(key.g) << 8 | COLORREF(key.r);
     m_keyX = key.dx;
     m_keyY = key.dy;
 }
+
+#if QUORREL_SCAN_SSE2
+
+namespace {
+
+// Whether all four pixels at `image` lie within the squared distance `limit` of the four
+// template pixels at `color` (unused bytes 0 there; masked off here).
+inline bool FourMatch(const std::uint8_t* image, const std::uint8_t* color, __m128i limit)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(image)), _mm_set1_epi32(0x00FFFFFF));
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(color));
+    const __m128i dlo = _mm_sub_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(t, zero));
+    const __m128i dhi = _mm_sub_epi16(_mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(t, zero));
+    // Per pixel two sums: blue^2 + green^2 and red^2 + 0.
+    const __m128 lo = _mm_castsi128_ps(_mm_madd_epi16(dlo, dlo)),
+                 hi = _mm_castsi128_ps(_mm_madd_epi16(dhi, dhi));
+    const __m128i sums = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))),
+                                       _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))));
+    return _mm_movemask_epi8(_mm_cmpgt_epi32(sums, limit)) == 0;
+}
+
+} // namespace
+
+bool ScanTemplate::MatchInside(const std::uint8_t* pixel, std::ptrdiff_t rowBytes, std::int64_t squared) const
+{
+    // The rarest pixels first, one by one: most candidates fail there.
+    constexpr std::size_t kFirst = 4;
+    for (std::size_t i = 0; i < m_pixels.size() && i < kFirst; ++i) {
+        const Pixel& p = m_pixels[i];
+        const std::uint8_t* s = pixel + std::ptrdiff_t(p.dx) * 4 - std::ptrdiff_t(p.dy) * rowBytes;
+        const int db = p.b - s[0], dg = p.g - s[1], dr = p.r - s[2];
+        if (db * db + dg * dg + dr * dr > squared) return false;
+    }
+    if (m_pixels.size() <= kFirst) return !m_pixels.empty();
+    const __m128i limit = _mm_set1_epi32(int(std::clamp<std::int64_t>(squared, -1, kMaxSquared)));
+    for (const Run& run : m_runs) {
+        const std::uint8_t* s = pixel + std::ptrdiff_t(run.dx) * 4 - std::ptrdiff_t(run.dy) * rowBytes;
+        const std::uint8_t* c = m_runColors.data() + run.offset;
+        if (run.length < 4) {
+            for (int i = 0; i < run.length; ++i, s += 4, c += 4) {
+                const int db = c[0] - s[0], dg = c[1] - s[1], dr = c[2] - s[2];
+                if (db * db + dg * dg + dr * dr > squared) return false;
+            }
+            continue;
+        }
+        int i = 0;
+        for (; i + 4 <= run.length; i += 4)
+            if (!FourMatch(s + std::size_t(i) * 4, c + std::size_t(i) * 4, limit)) return false;
+        // The run's last four again for its tail.
+        if (i < run.length &&
+            !FourMatch(s + std::size_t(run.length - 4) * 4, c + std::size_t(run.length - 4) * 4, limit))
+            return false;
+    }
+    return true;
+}
+
+#else
 
 bool ScanTemplate::MatchInside(const std::uint8_t* pixel, std::ptrdiff_t rowBytes, std::int64_t squared) const
 {
@@ -104,6 +173,8 @@ bool ScanTemplate::MatchInside(const std::uint8_t* pixel, std::ptrdiff_t rowByte
     }
     return !m_pixels.empty();
 }
+
+#endif
 
 bool ScanTemplate::MatchAt(const CExtBitmap& image, int x, int y, const ScanTolerance& tolerance) const
 {
@@ -132,13 +203,25 @@ std::uint64_t KeyMaskPortable(const std::uint8_t* first, int count, COLORREF key
 namespace {
 
 // Four pixels at once: per byte |pixel - key| minus the bound saturates to 0 on every byte of
-// a pixel that passes (the unused fourth byte is given the bound 255).
-inline int FourWithin(const std::uint8_t* p, __m128i key, __m128i bound)
+// a pixel that passes (the unused fourth byte is given the bound 255); -1 in a passing lane.
+inline __m128i FourWithin(const std::uint8_t* p, __m128i key, __m128i bound)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i diff = _mm_or_si128(_mm_subs_epu8(v, key), _mm_subs_epu8(key, v));
-    const __m128i pass = _mm_cmpeq_epi32(_mm_subs_epu8(diff, bound), _mm_setzero_si128());
-    return _mm_movemask_ps(_mm_castsi128_ps(pass));
+    return _mm_cmpeq_epi32(_mm_subs_epu8(diff, bound), _mm_setzero_si128());
+}
+
+inline unsigned FourBits(const std::uint8_t* p, __m128i key, __m128i bound)
+{
+    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(FourWithin(p, key, bound))));
+}
+
+// Sixteen pixels, their lanes packed to one byte each.
+inline unsigned SixteenBits(const std::uint8_t* p, __m128i key, __m128i bound)
+{
+    const __m128i a = _mm_packs_epi32(FourWithin(p, key, bound), FourWithin(p + 16, key, bound));
+    const __m128i b = _mm_packs_epi32(FourWithin(p + 32, key, bound), FourWithin(p + 48, key, bound));
+    return unsigned(_mm_movemask_epi8(_mm_packs_epi16(a, b)));
 }
 
 } // namespace
@@ -152,12 +235,13 @@ std::uint64_t KeyMask(const std::uint8_t* first, int count, COLORREF key, int ch
     const __m128i bound = _mm_set1_epi32(int(std::uint32_t(channel) * 0x010101u | 0xFF000000u));
     std::uint64_t mask = 0;
     int i = 0;
+    for (; i + 16 <= count; i += 16)
+        mask |= std::uint64_t(SixteenBits(first + std::size_t(i) * 4, k, bound)) << i;
     for (; i + 4 <= count; i += 4)
-        mask |= std::uint64_t(unsigned(FourWithin(first + std::size_t(i) * 4, k, bound))) << i;
+        mask |= std::uint64_t(FourBits(first + std::size_t(i) * 4, k, bound)) << i;
     // The tail: the last four pixels again; bits already set stay set.
     if (i < count)
-        mask |= std::uint64_t(unsigned(FourWithin(first + std::size_t(count - 4) * 4, k, bound)))
-                << (count - 4);
+        mask |= std::uint64_t(FourBits(first + std::size_t(count - 4) * 4, k, bound)) << (count - 4);
     return mask;
 }
 

@@ -80,8 +80,17 @@ class ScanTemplate
         int dx, dy;
         int b, g, r;
     };
+    // A row's stretch of opaque pixels; its colours lie at m_runColors[offset], four bytes a
+    // pixel in the image's order (blue, green, red, 0).
+    struct Run
+    {
+        int dx, dy, length;
+        std::size_t offset;
+    };
     CExtBitmap m_bmp;
     std::vector<Pixel> m_pixels; // every opaque pixel, the key first, then by rarity
+    std::vector<Run> m_runs;     // the same pixels in runs, compared four at a time
+    std::vector<std::uint8_t> m_runColors;
     COLORREF m_key = 0;
     int m_keyX = 0, m_keyY = 0;
 };
