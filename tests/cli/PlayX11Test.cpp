@@ -1,0 +1,112 @@
+// quorrel-cli play on a real X server against the reference game in a real window: whole games
+// counted as the game counts them, no press anywhere but on the game, and SIGINT in the middle
+// of play leaves no button down.
+#include "sim/game/Game.h"
+#include "tests/support/GameWindow.h"
+#include "tests/support/X11Fixture.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+GameWindowOptions QuickGames()
+{
+    GameWindowOptions options;
+    options.rules.seed = 17;
+    options.rules.triplesPerGame = 1;
+    return options;
+}
+
+// quorrel-cli play with `args`, its output in a file; the process id.
+pid_t StartPlay(const std::vector<std::string>& args, const std::string& output)
+{
+    std::vector<std::string> argv = {QUORREL_CLI, "play"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> raw;
+    for (std::string& a : argv)
+        raw.push_back(a.data());
+    raw.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+int Wait(pid_t pid)
+{
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const std::string& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlayX11 : public X11Fixture
+{
+  protected:
+    std::string m_output = "/tmp/quorrel-play-x11-" + std::to_string(getpid()) + ".out";
+    void TearDown() override { std::remove(m_output.c_str()); }
+};
+
+TEST_F(PlayX11, ThreeWholeGamesCountAsTheGameDoes)
+{
+    GameWindow game(QuickGames());
+    const pid_t pid = StartPlay({"--games", "3", "--period", "400", "--json"}, m_output);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(Wait(pid), 0) << Read(m_output);
+    game.Settle();
+    const auto json = nlohmann::json::parse(Read(m_output));
+    const sim::GameTotals totals = game.Totals();
+    EXPECT_EQ(json["games"], 3);
+    EXPECT_EQ(json["games"], totals.games);
+    EXPECT_EQ(json["tokens"], totals.tokens);
+    EXPECT_EQ(json["best"], totals.best);
+    EXPECT_TRUE(totals.strayClicks.empty()) << totals.strayClicks.size() << " stray clicks";
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+}
+
+TEST_F(PlayX11, SigintInTheMiddleStopsCleanlyWithNoButtonDown)
+{
+    GameWindow game(QuickGames());
+    const pid_t pid = StartPlay({"--period", "400"}, m_output);
+    ASSERT_GT(pid, 0);
+    // Into the play: the first pieces picked.
+    for (int i = 0; i < 300 && Read(m_output).find("status: Playing") == std::string::npos; ++i)
+        std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(700ms);
+    kill(pid, SIGINT);
+    EXPECT_EQ(Wait(pid), 0);
+    const std::string out = Read(m_output);
+    EXPECT_NE(out.find("ended: stopped"), std::string::npos) << out;
+    EXPECT_NE(out.find("games "), std::string::npos) << out;
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Right));
+    game.Settle();
+    EXPECT_TRUE(game.Totals().strayClicks.empty());
+}
+
+} // namespace
