@@ -50,6 +50,7 @@ struct Needle
     struct Color
     {
         COLORREF color = 0;
+        std::size_t colorIndex = 0; // in Needle::colors
         int radius = 0;
         std::vector<ImagePoint> pixels; // by row
         int step = 1;                   // rows of the area the row plan may skip between scans
@@ -141,6 +142,7 @@ Needle PackNeedle(const PixelImage& image)
         for (const int radius : kRadii) {
             Needle::Color probe;
             probe.color = c;
+            probe.colorIndex = n.colors.size() - 1;
             probe.radius = radius;
             for (const auto& [color, pixels] : colors)
                 if (ChannelDistance(color, c) <= radius)
