@@ -4,8 +4,9 @@ namespace sim {
 namespace {
 
 // %W and %H are the page size. The page long-polls /frame?after=V, so it fetches and draws a
-// frame only when the picture changed, and reports each frame drawn on the next animation
-// frame after drawing (the latest that script can see of it reaching the screen).
+// frame only when the picture changed, draws each answer at its rectangle's whole-pixel
+// position, and reports each frame drawn on the next animation frame after drawing (the latest
+// that script can see of it reaching the screen).
 constexpr const char* kPage = R"html(<!DOCTYPE html>
 <html>
 <head>
@@ -27,13 +28,13 @@ const pause = ms => new Promise(done => setTimeout(done, ms));
 const post = (path, body) => fetch(path, {
   method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)});
 
-async function show(blob) {
+async function show(blob, x, y) {
   const url = URL.createObjectURL(blob);
   try {
     const image = new Image();
     image.src = url;
     await image.decode();
-    context.drawImage(image, 0, 0);
+    context.drawImage(image, x, y);
   } finally {
     URL.revokeObjectURL(url);
   }
@@ -47,7 +48,8 @@ async function poll() {
                                    {cache: "no-store"});
       if (response.status === 200) {
         const next = response.headers.get("X-Frame-Version");
-        await show(await response.blob());
+        const [x, y] = (response.headers.get("X-Frame-Rect") || "0,0").split(",").map(Number);
+        await show(await response.blob(), x, y);
         version = next;
         requestAnimationFrame(() => post("/drawn", {version: Number(next)}).catch(() => {}));
       } else if (response.status !== 204) {

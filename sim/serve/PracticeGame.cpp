@@ -1,14 +1,11 @@
 #include "sim/serve/PracticeGame.h"
 
-#include "sim/render/Render.h"
-#include "sim/serve/FramePng.h"
-
 #include <algorithm>
 
 namespace sim {
 
 PracticeGame::PracticeGame(const GameRules& rules, const PageLayout& layout)
-    : m_layout(layout), m_start(std::chrono::steady_clock::now()), m_game(rules, Now())
+    : m_layout(layout), m_start(std::chrono::steady_clock::now()), m_game(rules, Now()), m_frames(layout)
 {
 }
 
@@ -42,8 +39,7 @@ ClickResult PracticeGame::Press(int pageX, int pageY)
     return result;
 }
 
-PracticeGame::Frame PracticeGame::NextFrame(std::optional<std::uint64_t> seen,
-                                            std::chrono::milliseconds timeout)
+FrameUpdate PracticeGame::NextFrame(std::optional<std::uint64_t> seen, std::chrono::milliseconds timeout)
 {
     Scene scene;
     std::uint64_t version = 0;
@@ -52,10 +48,10 @@ PracticeGame::Frame PracticeGame::NextFrame(std::optional<std::uint64_t> seen,
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             AdvanceLocked();
-            if (m_bStopped) return {m_game.Version(), nullptr};
+            if (m_bStopped) return {m_game.Version(), {}, nullptr};
             if (!seen || m_game.Version() != *seen) break;
             const auto now = std::chrono::steady_clock::now();
-            if (now >= deadline) return {m_game.Version(), nullptr};
+            if (now >= deadline) return {m_game.Version(), {}, nullptr};
             // Wake for the game's next timed change, a press, Stop or the deadline, whichever
             // comes first; at least a millisecond, so a change that is due never spins.
             auto wake = deadline;
@@ -68,12 +64,7 @@ PracticeGame::Frame PracticeGame::NextFrame(std::optional<std::uint64_t> seen,
         scene = m_game.CurrentScene();
         version = m_game.Version();
     }
-    std::lock_guard frameLock(m_frameMutex);
-    if (!m_framePng || m_nFrameVersion != version) {
-        m_framePng = std::make_shared<const std::string>(EncodePng(RenderWindow(scene, m_layout)));
-        m_nFrameVersion = version;
-    }
-    return {version, m_framePng};
+    return m_frames.Update(version, scene, seen);
 }
 
 PracticeGame::Snapshot PracticeGame::Snap()

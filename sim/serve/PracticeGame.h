@@ -3,6 +3,7 @@
 // page coordinates, the current frame as PNG, and waits for the next frame.
 #include "sim/game/Game.h"
 #include "sim/render/PageArt.h"
+#include "sim/serve/FrameCache.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -26,14 +27,11 @@ class PracticeGame
     // page point minus the game's origin.
     ClickResult Press(int pageX, int pageY);
 
-    struct Frame
-    {
-        std::uint64_t version = 0;
-        std::shared_ptr<const std::string> png; // null when a wait ended without a new picture
-    };
-    // The current picture. With `seen`, first waits up to `timeout` for a picture other than
-    // version `seen`; a wait that runs out, or Stop, gives no picture.
-    Frame NextFrame(std::optional<std::uint64_t> seen, std::chrono::milliseconds timeout);
+    // The current picture (its png null when a wait ended without one). With `seen`, the
+    // version the page shows, first waits up to `timeout` for another version, and sends only
+    // what changed since `seen` where that is still known; a wait that runs out, or Stop, gives
+    // no picture.
+    FrameUpdate NextFrame(std::optional<std::uint64_t> seen, std::chrono::milliseconds timeout);
 
     struct Snapshot
     {
@@ -65,9 +63,7 @@ class PracticeGame
     int m_nPresses = 0;
     bool m_bStopped = false;
 
-    std::mutex m_frameMutex; // guards the encoded picture, made once per version
-    std::uint64_t m_nFrameVersion = 0;
-    std::shared_ptr<const std::string> m_framePng;
+    FrameCache m_frames; // drawn and encoded outside m_mutex, so presses never wait for it
 };
 
 } // namespace sim

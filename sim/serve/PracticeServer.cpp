@@ -185,20 +185,25 @@ PracticeServer::PracticeServer(const ServeOptions& options)
             after = ParseVersion(req.get_param_value("after"));
             if (!after) return Refuse(res, 400, "after must be a frame version");
         }
-        const PracticeGame::Frame frame =
+        const FrameUpdate frame =
             m_game.NextFrame(after, after ? m_options.longPoll : std::chrono::milliseconds(0));
         if (!frame.png) {
             res.status = 204;
             return;
         }
         if (frame.png->empty()) return Refuse(res, 500, "the frame could not be encoded");
-        const std::string etag = "\"" + std::to_string(frame.version) + "\"";
-        res.set_header("ETag", etag);
         res.set_header("X-Frame-Version", std::to_string(frame.version));
+        res.set_header("X-Frame-Rect",
+                       std::to_string(frame.rect.left) + "," + std::to_string(frame.rect.top) + "," +
+                           std::to_string(frame.rect.width) + "," + std::to_string(frame.rect.height));
         res.set_header("Cache-Control", "no-store");
-        if (req.get_header_value("If-None-Match") == etag) {
-            res.status = 304;
-            return;
+        if (!after) { // a whole page: the same version is never sent twice
+            const std::string etag = "\"" + std::to_string(frame.version) + "\"";
+            res.set_header("ETag", etag);
+            if (req.get_header_value("If-None-Match") == etag) {
+                res.status = 304;
+                return;
+            }
         }
         res.set_content(*frame.png, "image/png");
     });

@@ -3,8 +3,10 @@
 // and the game's totals, on a loopback address only.
 //
 //   GET  /                 the page: a canvas the size of the page, at the page's top-left
-//   GET  /frame[?after=V]  the current frame as PNG (header X-Frame-Version); with `after`,
-//                          waits for a frame other than version V, 204 when none came in time
+//   GET  /frame[?after=V]  the current frame as PNG, to be drawn at X-Frame-Rect ("x,y,w,h")
+//                          (header X-Frame-Version); with `after`, the version the page shows,
+//                          waits for another version (204 when none came in time) and sends
+//                          only the rectangle that changed since V when V is still known
 //   POST /press            {"x": X, "y": Y}: a primary-button press at a page point
 //   POST /drawn            {"version": V}: the page has drawn frame V
 //   GET  /stats            {"games", "tokens", "best", "stray_clicks": [[x, y], ...]} (page points)

@@ -1,7 +1,9 @@
 // The practice game server over real HTTP on a loopback port: what a browser page is sent, what
 // a press does, and that nothing else changes the game or stops the server.
 #include "sim/game/HitBoxes.h"
+#include "sim/render/Raster.h"
 #include "sim/render/Render.h"
+#include "sim/serve/FrameCache.h"
 #include "sim/serve/PracticeServer.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <tuple>
 
 extern char** environ;
 
@@ -236,6 +239,31 @@ std::vector<std::string> ChunkTypes(const std::string& png)
     return types;
 }
 
+CExtBitmap Decode(const std::string& png)
+{
+    CExtBitmap picture;
+    picture.LoadFromMemory({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+    return picture;
+}
+
+int DifferingPixels(const CExtBitmap& a, const CExtBitmap& b)
+{
+    if (a.GetSize() != b.GetSize()) return -1;
+    int differing = 0;
+    for (int y = 0; y < a.GetSize().second; ++y)
+        for (int x = 0; x < a.GetSize().first; ++x)
+            differing += a.GetPixel(x, y) != b.GetPixel(x, y);
+    return differing;
+}
+
+sim::Scene SceneOf(const json& state)
+{
+    sim::Scene scene;
+    std::string error;
+    EXPECT_TRUE(sim::SceneFromJson(state["scene"], scene, error)) << error;
+    return scene;
+}
+
 TEST_F(ServeTest, FramesAreTheRenderersPageAsBarePng)
 {
     const json state = GetJson("/state");
@@ -253,25 +281,73 @@ TEST_F(ServeTest, FramesAreTheRenderersPageAsBarePng)
     for (std::size_t i = 1; i + 1 < types.size(); ++i)
         EXPECT_EQ(types[i], "IDAT");
 
-    CExtBitmap shown;
-    ASSERT_TRUE(
-        shown.LoadFromMemory({reinterpret_cast<const std::uint8_t*>(res->body.data()), res->body.size()}));
-    sim::Scene scene;
-    std::string error;
-    ASSERT_TRUE(sim::SceneFromJson(state["scene"], scene, error)) << error;
-    const CExtBitmap drawn = sim::RenderWindow(scene, options.layout);
-    ASSERT_EQ(shown.GetSize(), drawn.GetSize());
+    EXPECT_EQ(res->get_header_value("X-Frame-Rect"), "0,0,1024,768");
+    const CExtBitmap shown = Decode(res->body);
     ASSERT_EQ(shown.GetSize(), std::make_pair(options.layout.width, options.layout.height));
-    int differing = 0;
-    for (int y = 0; y < options.layout.height; ++y)
-        for (int x = 0; x < options.layout.width; ++x)
-            differing += shown.GetPixel(x, y) != drawn.GetPixel(x, y);
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(DifferingPixels(shown, sim::RenderWindow(SceneOf(state), options.layout)), 0);
 
     // The page's copy is current: the same version is not sent again.
     const auto again = client->Get("/frame", {{"If-None-Match", res->get_header_value("ETag")}});
     EXPECT_EQ(Status(again), 304);
     EXPECT_TRUE(again->body.empty());
+}
+
+// After a press the page is sent only the rectangle that changed; drawn over the page it had,
+// it makes the renderer's new page exactly.
+TEST_F(ServeTest, APageIsSentWhatChangedSinceTheVersionItShows)
+{
+    const auto first = client->Get("/frame");
+    ASSERT_EQ(Status(first), 200);
+    CExtBitmap page = Decode(first->body);
+    std::string version = first->get_header_value("X-Frame-Version");
+
+    for (int index : {0, 6, 12}) {
+        const sim::GamePoint piece = PiecePage(index);
+        ASSERT_EQ(Status(Press(piece.x, piece.y)), 200);
+        const auto update = client->Get(("/frame?after=" + version).c_str());
+        ASSERT_EQ(Status(update), 200);
+        sim::paint::Rect rect;
+        ASSERT_EQ(std::sscanf(update->get_header_value("X-Frame-Rect").c_str(), "%d,%d,%d,%d", &rect.left,
+                              &rect.top, &rect.width, &rect.height),
+                  4);
+        const CExtBitmap part = Decode(update->body);
+        ASSERT_EQ(part.GetSize(), std::make_pair(rect.width, rect.height));
+        // A grid place and a slot, not the page.
+        EXPECT_LT(rect.width * rect.height, options.layout.width * options.layout.height / 4) << index;
+        sim::CopyRect(part, 0, 0, page, rect.left, rect.top, rect.width, rect.height);
+        EXPECT_EQ(DifferingPixels(page, sim::RenderWindow(SceneOf(GetJson("/state")), options.layout)), 0)
+            << index;
+        version = update->get_header_value("X-Frame-Version");
+    }
+
+    // A page showing a version long gone gets the whole page again.
+    const auto old = client->Get("/frame?after=0");
+    ASSERT_EQ(Status(old), 200);
+    EXPECT_EQ(old->get_header_value("X-Frame-Rect"), "0,0,1024,768");
+}
+
+TEST(ServeFrames, ChangedRectBoundsEveryDifference)
+{
+    CExtBitmap before;
+    before.Create(40, 30, 0x00102030);
+    CExtBitmap after = before;
+    const sim::paint::Rect same = sim::ChangedRect(before, after);
+    EXPECT_EQ(same.width * same.height, 0);
+
+    after.SetPixel(7, 5, 0x00FFFFFF);
+    sim::paint::Rect rect = sim::ChangedRect(before, after);
+    EXPECT_EQ(std::tie(rect.left, rect.top, rect.width, rect.height), std::make_tuple(7, 5, 1, 1));
+
+    // The corners of the picture, in rows seen in either order.
+    after.SetPixel(39, 2, 0x00FFFFFF);
+    after.SetPixel(0, 29, 0x00FFFFFF);
+    rect = sim::ChangedRect(before, after);
+    EXPECT_EQ(std::tie(rect.left, rect.top, rect.width, rect.height), std::make_tuple(0, 2, 40, 28));
+
+    CExtBitmap other;
+    other.Create(20, 30, 0);
+    rect = sim::ChangedRect(other, after);
+    EXPECT_EQ(std::tie(rect.left, rect.top, rect.width, rect.height), std::make_tuple(0, 0, 40, 30));
 }
 
 TEST_F(ServeTest, WaitingForTheNextFrameEndsWithAPressOrTheWaitsEnd)
