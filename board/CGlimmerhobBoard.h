@@ -2,6 +2,7 @@
 // What Quorrel knows of Glimmerhob: its screens (the playing board, the end
 // screens, messages, dialogs, the transition), how to read the pieces, and how
 // to find and play the best move.
+#include "board/PanelIcons.h"
 #include "engine/BoardSnapshot.h"
 #include "engine/PieceRecognizer.h"
 #include "framework/Board.h"
@@ -26,6 +27,9 @@ class CGlimmerhobBoard : public Board
     bool CheckScreen(const CExtBitmap& image) override;
     bool FindMove(bool readFirst, bool allowClicks) override;
     void ClearMoves() override;
+    void DrawPieces(Canvas& dc) override;
+    // One piece redrawn from its attributes, its top-left at (x, y).
+    void DrawPiece(Canvas& dc, const Card& card, int x, int y) const;
     void ResetPlayCounters() override;
     void SaveMoves() override;
     bool SameMovesAsBefore() override;
@@ -55,5 +59,6 @@ class CGlimmerhobBoard : public Board
     CExtBitmap m_bmpGameEndText, m_bmpGameEndText2, m_bmpTransitionBar, m_bmpDialogButtonText;
     CExtBitmap m_bmpBoardGem, m_bmpBoardGemEdge;
     std::array<CExtBitmap, 10> m_bmpScreenDigits;
+    PanelIcons m_panelIcons;
     std::atomic<ScreenState> m_eScreenState{ScreenState::Nothing};
 };

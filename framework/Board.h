@@ -4,6 +4,7 @@
 // interface the game-specific board implements. The window that shows the board lives in the
 // application; it reads the fields below and asks for repaints through `SetRepaintRequest`.
 #include "engine/CExtBitmap.h"
+#include "engine/Canvas.h"
 #include "framework/PlayWorker.h"
 #include "platform/Desktop.h"
 #include "screen/GameScreen.h"
@@ -37,6 +38,9 @@ class Board
     virtual bool FindMove(bool readFirst, bool allowClicks);
     bool FindMove(bool readFirst) { return FindMove(readFirst, m_bPlayClicks); }
     virtual void ClearMoves() {}
+    // Draws the recognised pieces and their hint markers on the board panel; called by the
+    // panel's painting with the board lock held, while m_bShowPieces is set.
+    virtual void DrawPieces(Canvas& dc) { (void)dc; }
     virtual void ResetPlayCounters() = 0;
     virtual void SaveMoves() = 0;
     virtual bool SameMovesAsBefore() = 0;
