@@ -1,0 +1,270 @@
+// What the main window does to the board: Start/Stop, Show Hint, Play Hint, the six timers and
+// putting the options into effect. Everything runs on the GUI thread; the worker is reached
+// only through the board.
+#include "app/AutomationRules.h"
+#include "app/CBoardView.h"
+#include "app/CGlimmerhobDlg.h"
+#include "app/CommandIds.h"
+#include "appcore/ProgramFolder.h"
+#include "platform/Desktop.h"
+#include "resources/ResourceIds.h"
+#include "resources/Resources.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::uint32_t kWatchdogPeriod = 200;
+constexpr std::uint32_t kClockPeriod = 1000;
+constexpr std::uint32_t kHintTickPeriod = 900;
+constexpr std::uint32_t kFollowUpDelay = 600;
+constexpr std::uint32_t kFollowUpRetryPeriod = 300;
+constexpr int kFollowUpRetries = 10;
+constexpr std::uint32_t kHintShownFor = 2000;
+constexpr std::uint32_t kMouseHoldStop = 3000;
+constexpr double kMouseStillRadius = 15;
+constexpr int kMinPlaySpeed = 200;
+
+class WaitCursor
+{
+  public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+void CGlimmerhobDlg::RefreshDisplay()
+{
+    m_pBoardView->update();
+    ShowBoardStatus();
+}
+
+void CGlimmerhobDlg::ShowBoardStatus()
+{
+    SetStatusText(0, QString::fromStdString(m_board.GetStatusText()));
+}
+
+void CGlimmerhobDlg::OnStartStop()
+{
+    WaitCursor wait;
+    if (!m_bRunning) {
+        m_pBtnShowHint->setEnabled(false);
+        m_pBtnPlayHint->setEnabled(false);
+        m_dwStartTick = m_desktop.TickCount();
+        m_board.m_nHalfPeriod = int(m_options.PlaySpeed * m_board.m_dSpeedFactor);
+        m_board.m_bAutoPlay = true;
+        // Cycles counted before this Start are not this run's.
+        m_board.m_lCycleCount = 0;
+        m_pTimers->SetTimer(cmd::kTimerWatchdog, kWatchdogPeriod);
+        m_pTimers->SetTimer(cmd::kTimerClock, kClockPeriod);
+        OnClock();
+        OnWatchdog();
+        m_pBtnStart->setEnabled(false);
+        m_board.StartPlay();
+        m_pBtnStart->SetBitmaps(res::IDB_STOP, res::IDB_STOP_HOVER, res::IDB_STOP_PRESSED,
+                                res::IDB_STOP_DISABLED);
+        m_pBtnStart->setText(QStringLiteral("Stop"));
+        m_pBtnStart->setEnabled(true);
+        m_bRunning = true;
+        return;
+    }
+    m_pTimers->KillTimer(cmd::kTimerWatchdog);
+    m_pTimers->KillTimer(cmd::kTimerClock);
+    m_pTimers->KillTimer(cmd::kTimerPlayHintFollowUp);
+    m_board.m_bAutoPlay = false;
+    m_pBtnStart->setEnabled(false);
+    m_board.StopPlay(true);
+    m_pBtnStart->setEnabled(true);
+    m_pBtnStart->setText(QStringLiteral("Start"));
+    m_pBtnStart->SetBitmaps(res::IDB_START, res::IDB_START_HOVER, res::IDB_START_PRESSED,
+                            res::IDB_START_DISABLED);
+    SetStatusText(1, QString());
+    m_pBtnShowHint->setEnabled(true);
+    m_pBtnPlayHint->setEnabled(true);
+    std::string monitoring;
+    res::LoadString(res::IDS_MONITORING_BOARD, monitoring);
+    SetStatusText(0, QString::fromStdString(monitoring));
+    m_bRunning = false;
+}
+
+void CGlimmerhobDlg::OnShowHint()
+{
+    m_nHintRetries = 0;
+    m_board.m_bHintVisible = true;
+    m_board.m_bPlayClicks = false;
+    const bool found = m_board.FindMove(true, false);
+    RefreshDisplay();
+    if (!found) ShowBoardStatus();
+    m_pTimers->SetTimer(cmd::kTimerHintTimeout, std::uint32_t(m_board.m_nPauseAfterCycle) + kHintShownFor);
+}
+
+void CGlimmerhobDlg::OnPlayHint()
+{
+    if (!m_board.m_bBoardFound) m_board.SetGameWindow(0); // search the game window afresh
+    m_nHintRetries = 0;
+    m_board.m_bPlayClicks = true;
+    if (!m_board.FindMove(true, true)) {
+        ShowBoardStatus();
+        return;
+    }
+    // The move just played is no hint any more.
+    if (!m_options.AlwaysHint) m_board.ClearMoves();
+    RefreshDisplay();
+    m_pTimers->SetTimer(cmd::kTimerPlayHintFollowUp,
+                        std::uint32_t(m_board.m_nPauseAfterCycle) + kFollowUpDelay);
+}
+
+void CGlimmerhobDlg::OnTimer(int id)
+{
+    switch (id) {
+    case cmd::kTimerWatchdog:
+        OnWatchdog();
+        break;
+    case cmd::kTimerClock:
+        OnClock();
+        break;
+    case cmd::kTimerPlayHintFollowUp:
+        OnPlayHintFollowUp();
+        break;
+    case cmd::kTimerHintTimeout:
+        if (!m_options.AlwaysHint) {
+            m_board.m_bHintVisible = false;
+            RefreshDisplay();
+        }
+        m_pTimers->KillTimer(cmd::kTimerHintTimeout);
+        break;
+    case cmd::kTimerHintTick:
+        OnHintTick();
+        break;
+    case cmd::kTimerFront:
+        if (m_board.m_bAutoPlay && m_board.IsMouseFree()) {
+            const WindowId game = m_board.LastGameWindow();
+            if (game != 0 && m_desktop.IsWindow(game)) m_desktop.BringToForeground(game);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CGlimmerhobDlg::StopFromWatchdog()
+{
+    if (m_bRunning) OnStartStop();
+    m_board.m_bGameOver = false;
+}
+
+void CGlimmerhobDlg::OnWatchdog()
+{
+    // A worker that ended by itself (game over, window gone) is stopped here too, so the
+    // window never shows play running while nothing plays.
+    if (m_bRunning && !m_board.IsPlaying()) {
+        RefreshDisplay();
+        StopFromWatchdog();
+        ShowBoardStatus();
+        return;
+    }
+    if (m_board.m_lCycleCount.exchange(0) > 0) {
+        RefreshDisplay();
+        WindowInfo game;
+        const WindowId last = m_board.LastGameWindow();
+        if (m_board.m_bGameOver && !m_board.m_bAlwaysPlayAgain) {
+            StopFromWatchdog();
+        } else if (last == 0 || !m_desktop.GetWindowInfo(last, game) || !game.visible || game.minimised) {
+            StopFromWatchdog();
+        } else {
+            // Holding the primary button still for 3 s stops play; moving more than 15 pixels
+            // while holding starts the count again.
+            const std::uint32_t now = m_desktop.TickCount();
+            if (!m_bActivityKnown) {
+                m_dwLastActivity = now;
+                m_bActivityKnown = true;
+            }
+            if (!m_board.IsMouseFree()) {
+                const Point cursor = m_desktop.CursorPos();
+                const double distance =
+                    std::hypot(double(cursor.x - m_ptLastCursor.x), double(cursor.y - m_ptLastCursor.y));
+                if (distance > kMouseStillRadius) {
+                    m_ptLastCursor = cursor;
+                    m_dwLastActivity = now;
+                }
+                if (now - m_dwLastActivity >= kMouseHoldStop) StopFromWatchdog();
+            } else {
+                m_dwLastActivity = now;
+            }
+        }
+    }
+    ShowBoardStatus();
+}
+
+void CGlimmerhobDlg::OnClock()
+{
+    // Measured on the desktop's monotonic clock: changing the wall clock or summer time
+    // neither shortens nor lengthens play.
+    const std::uint32_t elapsed = m_desktop.TickCount() - m_dwStartTick;
+    SetStatusText(1, ClockText(elapsed));
+    const std::uint64_t limit = PlayTimeLimit(m_options.PlayTime);
+    if (limit != 0 && elapsed >= limit && m_bRunning) OnStartStop();
+}
+
+void CGlimmerhobDlg::OnPlayHintFollowUp()
+{
+    if (m_board.ReadScreen()) RefreshDisplay();
+    m_pTimers->KillTimer(cmd::kTimerPlayHintFollowUp);
+    ShowBoardStatus();
+    if (!m_board.m_bBoardFound) {
+        if (++m_nHintRetries <= kFollowUpRetries)
+            m_pTimers->SetTimer(cmd::kTimerPlayHintFollowUp, kFollowUpRetryPeriod);
+        ShowBoardStatus();
+        return;
+    }
+    if (m_options.AlwaysHint && !(m_board.m_bGameOver && m_board.m_bAutoPlay)) OnShowHint();
+}
+
+void CGlimmerhobDlg::OnHintTick()
+{
+    if (m_board.m_bAutoPlay) {
+        RefreshDisplay();
+        return;
+    }
+    if (!m_board.EnsureGameWindow()) {
+        ShowBoardStatus();
+        return;
+    }
+    // Never right after a played move: the game is still moving its pieces.
+    const std::uint32_t guard =
+        std::max<std::uint32_t>(kHintTickPeriod, std::uint32_t(m_board.m_nPauseAfterCycle));
+    if (m_desktop.TickCount() - m_board.m_dwLastMoveTick > guard) {
+        m_board.SaveMoves();
+        m_board.m_bPlayClicks = false;
+        if (m_board.FindMove(true, false) && m_options.AlwaysHint && !m_board.SameMovesAsBefore()) {
+            m_board.m_bHintVisible = true;
+            m_pTimers->SetTimer(cmd::kTimerHintTimeout,
+                                std::uint32_t(m_board.m_nPauseAfterCycle) + kHintShownFor);
+            RefreshDisplay();
+        }
+    }
+    RefreshDisplay();
+}
+
+void CGlimmerhobDlg::ApplyOptions(bool startup)
+{
+    ApplyTopmost();
+    if (startup && m_options.PlaySoundStartup2 && !m_options.SoundFile.empty() && m_playSound)
+        m_playSound(MakeFullPath(GetProgramFolder(), m_options.SoundFile));
+    m_board.m_bAlwaysPlayAgain = m_options.AlwaysPlayAgain != 0;
+    m_options.PlaySpeed = std::max(m_options.PlaySpeed, kMinPlaySpeed); // from the next Start
+    if (m_options.AlwaysHint)
+        OnShowHint();
+    else
+        m_board.m_bHintVisible = false;
+    RefreshDisplay();
+    // The tray icon follows MinimizeToTray once it exists.
+    m_board.m_bHintVisible = m_options.AlwaysHint != 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The main window: the skin with the board panel, the four picture buttons, the status line
+// and the clock field, below a menu bar. It drives automatic play, the hints and the six
+// timers; closing it ends the program.
+#include "app/CSkinDialog.h"
+#include "app/TimerHost.h"
+#include "appcore/CConfig.h"
+#include "appcore/ProgramOptions.h"
+#include "board/CGlimmerhobBoard.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CBoardView;
+class Desktop;
+class QMenuBar;
+
+class CGlimmerhobDlg : public CSkinDialog
+{
+    Q_OBJECT
+
+  public:
+    // Plays a sound file; the program's own plays it asynchronously.
+    using SoundPlayer = std::function<void(const std::string& path)>;
+
+    // The board reads and plays the game on `desktop`, which also keeps the window on top;
+    // `timers` runs the window's timers.
+    CGlimmerhobDlg(Desktop& desktop, std::unique_ptr<TimerHost> timers, SoundPlayer sound = {},
+                   QWidget* parent = nullptr);
+    ~CGlimmerhobDlg() override;
+
+    // Runs a command as its menu item, button, tray entry or key would.
+    void OnCommand(int id);
+    void OnTimer(int id);
+    void OnStartStop();
+    void OnShowHint();
+    void OnPlayHint();
+    // Puts m_options into effect; `startup` only from the window's own start.
+    void ApplyOptions(bool startup);
+    // Repaints the board panel and shows the board's status in the status line.
+    void RefreshDisplay();
+    // Puts "stays on top" into effect: before the window is shown as a window flag, after
+    // that through the window manager, so the window is never remapped.
+    void ApplyTopmost();
+
+    bool IsExpanded() const { return m_bExpanded; }
+    bool IsRunning() const { return m_bRunning; }
+    TimerHost& Timers() { return *m_pTimers; }
+    QMenuBar* MenuBar() const { return m_pMenuBar; }
+    CBoardView* BoardView() const { return m_pBoardView; }
+    CGlimmerhobBoard& GetBoard() { return m_board; }
+    // The button of control `id` (1004, 1011, 1012, 1013), or null.
+    CBitmapBtn* Button(int id) const;
+    const CConfig& Config() const { return m_config; }
+
+    ProgramOptions m_options;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    void OnInitDialog();
+    void BuildMenuBar();
+    void OnCollapse();
+    void ShowBoardStatus();
+    void OnWatchdog();
+    void OnClock();
+    void OnPlayHintFollowUp();
+    void OnHintTick();
+    void StopFromWatchdog();
+    // Whether a tray icon could bring a hidden window back.
+    bool TrayIconAvailable() const { return false; } // the tray icon is not built yet
+
+    Desktop& m_desktop;
+    std::unique_ptr<TimerHost> m_pTimers;
+    SoundPlayer m_playSound;
+    QMenuBar* m_pMenuBar = nullptr;
+    CBoardView* m_pBoardView = nullptr;
+    CGlimmerhobBoard m_board;
+    CConfig m_config;
+
+    // Automation.
+    bool m_bRunning = false;
+    std::uint32_t m_dwStartTick = 0; // the desktop's monotonic clock when play started
+    int m_nHintRetries = 0;
+    // The watchdog's memory of the user's hand on the mouse.
+    Point m_ptLastCursor;
+    std::uint32_t m_dwLastActivity = 0;
+    bool m_bActivityKnown = false;
+};

@@ -1,0 +1,139 @@
+#include "app/CSkinDialog.h"
+
+#include "app/ResourcePixmaps.h"
+#include "app/SkinLayout.h"
+#include "resources/ResourceIds.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+// The client area: paints through its dialog and reports its size changes.
+class CSkinDialog::ClientArea : public QWidget
+{
+  public:
+    explicit ClientArea(CSkinDialog& owner) : QWidget(&owner), m_owner(owner)
+    {
+        // The skin covers every pixel: nothing to erase first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        m_owner.PaintClient(painter);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (height() > 0) m_owner.OnClientSize(width(), height());
+    }
+
+  private:
+    CSkinDialog& m_owner;
+};
+
+CSkinDialog::CSkinDialog(int skinBitmapId, QWidget* parent)
+    : QWidget(parent), m_pClient(new ClientArea(*this)), m_pLayout(new QVBoxLayout(this)),
+      m_bmpSkin(LoadBitmapPixmap(skinBitmapId))
+{
+    m_pLayout->setContentsMargins(0, 0, 0, 0);
+    m_pLayout->setSpacing(0);
+    m_pLayout->setSizeConstraint(QLayout::SetFixedSize); // not resizable: the window fits its content
+    m_pLayout->addWidget(m_pClient);
+    m_pClient->setFixedSize(m_bmpSkin.isNull() ? QSize(skin::kWidth, skin::kHeight) : m_bmpSkin.size());
+
+    m_pBtnStart = new CBitmapBtn(m_pClient);
+    m_pBtnPlayHint = new CBitmapBtn(m_pClient);
+    m_pBtnShowHint = new CBitmapBtn(m_pClient);
+    m_pBtnCollapse = new CBitmapBtn(m_pClient);
+}
+
+void CSkinDialog::InitSkin()
+{
+    m_pBtnStart->SetBitmaps(res::IDB_START, res::IDB_START_HOVER, res::IDB_START_PRESSED,
+                            res::IDB_START_DISABLED);
+    m_pBtnPlayHint->SetBitmaps(res::IDB_PLAYHINT, res::IDB_PLAYHINT_HOVER, res::IDB_PLAYHINT_PRESSED,
+                               res::IDB_PLAYHINT_DISABLED);
+    m_pBtnShowHint->SetBitmaps(res::IDB_SHOWHINT, res::IDB_SHOWHINT_HOVER, res::IDB_SHOWHINT_PRESSED,
+                               res::IDB_SHOWHINT_DISABLED);
+    m_pBtnCollapse->SetBitmaps(res::IDB_COLLAPSE, res::IDB_COLLAPSE_HOVER, res::IDB_COLLAPSE_PRESSED,
+                               res::IDB_COLLAPSE_DISABLED);
+    OnClientSize(m_pClient->width(), m_pClient->height());
+}
+
+bool CSkinDialog::SetStatusText(int slot, const QString& text, bool redraw)
+{
+    if (slot < 0 || slot > 1) return false;
+    m_strSlots[std::size_t(slot)] = text;
+    if (redraw) m_pClient->update(m_rcSlots[std::size_t(slot)]);
+    return true;
+}
+
+QString CSkinDialog::StatusText(int slot) const
+{
+    return slot == 0 || slot == 1 ? m_strSlots[std::size_t(slot)] : QString();
+}
+
+QRect CSkinDialog::SlotRect(int slot) const
+{
+    return slot == 0 || slot == 1 ? m_rcSlots[std::size_t(slot)] : QRect();
+}
+
+namespace {
+
+QFont MakeSkinFont(const QString& face, int points, bool bold, bool italic)
+{
+    QFont font(face);
+    font.setPixelSize(int(std::lround(points * 96.0 / 72.0)));
+    // Bold or the face's regular weight (a thin weight would pick a face the skin never had).
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(italic);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+} // namespace
+
+void CSkinDialog::SetSkinFont(const QString& face, int points, bool bold, bool italic)
+{
+    m_font = MakeSkinFont(face, points, bold, italic);
+    m_pClient->update();
+}
+
+void CSkinDialog::OnClientSize(int width, int height)
+{
+    const skin::Box status = skin::StatusSlot(width, height), clock = skin::ClockSlot(width, height);
+    m_rcSlots[0] = QRect(status.left, status.top, status.width, status.height);
+    m_rcSlots[1] = QRect(clock.left, clock.top, clock.width, clock.height);
+}
+
+void CSkinDialog::PaintClient(QPainter& painter)
+{
+    const QRect client = m_pClient->rect();
+    if (m_bmpSkin.isNull()) {
+        painter.fillRect(client, Qt::black);
+    } else {
+        const int sourceTop = m_bExpanded ? 0 : m_nCollapseOffset;
+        painter.drawPixmap(client, m_bmpSkin, QRect(QPoint(0, sourceTop), client.size()));
+    }
+    if (!m_font) m_font = MakeSkinFont(QStringLiteral("Arial"), 10, false, false);
+    painter.setFont(*m_font);
+    painter.setPen(QColor(QRgb(skin::kSlotTextRgb)));
+    for (std::size_t slot = 0; slot < m_strSlots.size(); ++slot) {
+        if (m_strSlots[slot].isEmpty()) continue;
+        painter.save();
+        painter.setClipRect(m_rcSlots[slot]);
+        painter.drawText(m_rcSlots[slot], Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         m_strSlots[slot]);
+        painter.restore();
+    }
+}
+
+QWidget* CSkinDialog::Client() const
+{
+    return m_pClient;
+}

@@ -1,0 +1,247 @@
+// The window's automation on virtual time: the timers run on the simulated desktop's clock,
+// the board plays the reference game on it. Start/Stop faces and texts, the watchdog's stops,
+// the hint timeout, the Play Hint follow-up's retries, the play-time table and the options put
+// into effect.
+#include "app/AutomationRules.h"
+#include "app/CGlimmerhobDlg.h"
+#include "app/CommandIds.h"
+#include "app/VirtualTimerHost.h"
+#include "appcore/ProgramFolder.h"
+#include "resources/ResourceIds.h"
+#include "sim/desktop/SimDesktop.h"
+#include "tests/app/GuiHelpers.h"
+#include "tests/appcore/TempFolder.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(AutomationRules, PlayTimeChoicesAndTheClockField)
+{
+    constexpr std::uint64_t hour = 3600000;
+    const std::pair<int, std::uint64_t> limits[] = {{0, 0},         {1, hour},     {2, 2 * hour},
+                                                    {3, 4 * hour},  {4, 8 * hour}, {5, 16 * hour},
+                                                    {6, 24 * hour}, {7, 0},        {-1, 0}};
+    for (const auto& [choice, limit] : limits)
+        EXPECT_EQ(PlayTimeLimit(choice), limit) << choice;
+    EXPECT_EQ(ClockText(0), QStringLiteral("00:00:00"));
+    EXPECT_EQ(ClockText(3723999), QStringLiteral("01:02:03"));
+    EXPECT_EQ(ClockText(25 * hour + 1000), QStringLiteral("01:00:01")) << "hours of a 24-hour clock";
+}
+
+class AutomationTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        OverrideProgramFolder(folder.Path());
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        OverrideProgramFolder({});
+    }
+
+    // The window over the simulated desktop, with `options` as the settings file's lines.
+    void Open(const std::string& options = "AlwaysHint=0\n")
+    {
+        TempFolder::Write(folder.File("Glimmerhob.ini"), "[OPTIONS]\n" + options);
+        sim::SimDesktopOptions simOptions;
+        simOptions.rules.seed = 7;
+        simOptions.rules.triplesPerGame = 2;
+        desktop = std::make_unique<sim::SimDesktop>(simOptions);
+        auto host = std::make_unique<VirtualTimerHost>([this] { return desktop->TickCount(); },
+                                                       [this](std::uint32_t ms) { desktop->Sleep(ms); });
+        timers = host.get();
+        dialog = std::make_unique<CGlimmerhobDlg>(
+            *desktop, std::move(host), [this](const std::string& path) { sounds.push_back(path); });
+    }
+
+    // Runs the timers until `condition` holds. The worker runs on the same virtual clock in
+    // its own thread, so each step also leaves it a moment of real time to play; at most 30 s.
+    bool RunUntil(const std::function<bool()>& condition)
+    {
+        QElapsedTimer wall;
+        wall.start();
+        while (!condition()) {
+            if (wall.elapsed() > 30000) return false;
+            timers->RunFor(200);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+
+    CGlimmerhobBoard& Board() { return dialog->GetBoard(); }
+
+    TempFolder folder;
+    std::unique_ptr<sim::SimDesktop> desktop;
+    VirtualTimerHost* timers = nullptr;
+    std::unique_ptr<CGlimmerhobDlg> dialog;
+    std::vector<std::string> sounds;
+};
+
+TEST_F(AutomationTest, StartPlaysWholeGamesAndStopPutsEverythingBack)
+{
+    Open();
+    EXPECT_EQ(dialog->StatusText(0).toStdString(), Board().GetStatusText());
+    dialog->OnCommand(cmd::IDC_START);
+    EXPECT_TRUE(dialog->IsRunning());
+    CBitmapBtn* start = dialog->Button(cmd::IDC_START);
+    EXPECT_EQ(start->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(start->BitmapIds(), (std::array<int, 4>{res::IDB_STOP, res::IDB_STOP_HOVER,
+                                                      res::IDB_STOP_PRESSED, res::IDB_STOP_DISABLED}));
+    EXPECT_EQ(dialog->StatusText(1), QStringLiteral("00:00:00")) << "the clock shows zero at once";
+    EXPECT_FALSE(dialog->Button(cmd::IDC_SHOW_HINT)->isEnabled());
+    EXPECT_FALSE(dialog->Button(cmd::IDC_PLAY_HINT)->isEnabled());
+    EXPECT_EQ(timers->Period(cmd::kTimerWatchdog), 200u);
+    EXPECT_EQ(timers->Period(cmd::kTimerClock), 1000u);
+    EXPECT_TRUE(Board().IsPlaying());
+
+    QElapsedTimer wall;
+    wall.start();
+    while (Board().m_nGames < 3 && wall.elapsed() < 60000)
+        timers->RunFor(1000);
+    ASSERT_GE(Board().m_nGames, 3);
+    EXPECT_TRUE(dialog->IsRunning());
+    // The clock field counts the play time (the worker moves the same clock: only its form).
+    const QRegularExpression clock(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    EXPECT_TRUE(clock.match(dialog->StatusText(1)).hasMatch()) << dialog->StatusText(1).toStdString();
+    EXPECT_NE(dialog->StatusText(1), QStringLiteral("00:00:00"));
+
+    dialog->OnCommand(cmd::IDC_START);
+    EXPECT_FALSE(dialog->IsRunning());
+    EXPECT_FALSE(Board().IsPlaying());
+    EXPECT_EQ(start->text(), QStringLiteral("Start"));
+    EXPECT_EQ(start->BitmapIds()[0], res::IDB_START);
+    EXPECT_EQ(dialog->StatusText(1), QString());
+    EXPECT_EQ(dialog->StatusText(0), QStringLiteral("Monitoring game"));
+    EXPECT_TRUE(dialog->Button(cmd::IDC_SHOW_HINT)->isEnabled());
+    for (const int id : {cmd::kTimerWatchdog, cmd::kTimerClock, cmd::kTimerPlayHintFollowUp})
+        EXPECT_FALSE(timers->IsTimerSet(id)) << id;
+    // The statistics count what the game itself counted.
+    const sim::GameTotals totals = desktop->Totals();
+    EXPECT_EQ(Board().m_nGames, totals.games);
+    EXPECT_EQ(Board().m_nTokens, totals.tokens);
+    EXPECT_EQ(Board().m_nBest, totals.best);
+    EXPECT_TRUE(desktop->PressesOutsideGame().empty());
+    // The next refresh shows the board's own status again.
+    timers->RunFor(1000);
+    EXPECT_EQ(dialog->StatusText(0).toStdString(), Board().GetStatusText());
+}
+
+// Every way the watchdog stops automatic play.
+struct WatchdogCase
+{
+    const char* what;
+    std::function<void(sim::SimDesktop&, std::uint32_t now)> script;
+};
+
+TEST_F(AutomationTest, TheWatchdogStopsPlayForEachReason)
+{
+    const WatchdogCase cases[] = {
+        {"game window closed (the worker ends by itself)",
+         [](sim::SimDesktop& d, std::uint32_t now) {
+             d.At(now + 3000, [](sim::SimDesktop& s) { s.CloseGameWindow(); });
+         }},
+        {"primary button held still for 3 s",
+         [](sim::SimDesktop& d, std::uint32_t now) {
+             d.At(now + 3000, [](sim::SimDesktop& s) { s.SetUserButton(MouseButton::Left, true); });
+         }},
+    };
+    for (const WatchdogCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        dialog->OnCommand(cmd::IDC_START);
+        c.script(*desktop, desktop->TickCount());
+        EXPECT_TRUE(RunUntil([&] { return !dialog->IsRunning(); }));
+        EXPECT_FALSE(Board().IsPlaying());
+        EXPECT_EQ(dialog->Button(cmd::IDC_START)->text(), QStringLiteral("Start"));
+        EXPECT_FALSE(timers->IsTimerSet(cmd::kTimerWatchdog));
+        dialog.reset();
+    }
+}
+
+TEST_F(AutomationTest, HoldingTheButtonStopsOnlyAfterThreeStillSeconds)
+{
+    Open();
+    dialog->OnCommand(cmd::IDC_START);
+    timers->RunFor(2000);
+    desktop->SetUserButton(MouseButton::Left, true); // the user's hand, not a press of ours
+    const std::uint32_t pressed = desktop->TickCount();
+    // Moving more than 15 pixels while holding starts the count again.
+    timers->RunFor(2000);
+    const Point cursor = desktop->CursorPos();
+    desktop->MoveCursor({cursor.x + 20, cursor.y});
+    const std::uint32_t moved = desktop->TickCount();
+    EXPECT_TRUE(RunUntil([&] { return !dialog->IsRunning(); }));
+    const std::uint32_t stopped = desktop->TickCount();
+    EXPECT_GE(stopped - moved, 3000u) << "held since " << stopped - pressed << " ms";
+    desktop->SetUserButton(MouseButton::Left, false);
+}
+
+TEST_F(AutomationTest, AShownHintIsHiddenAfterThePauseAndTwoSeconds)
+{
+    Open("AlwaysHint=0\n");
+    // The hint tick finds the new browser window, resets its zoom and reads the board.
+    ASSERT_TRUE(RunUntil([&] { return Board().m_bBoardFound.load(); })) << Board().GetStatusText();
+    desktop->TakeLog();
+    dialog->OnCommand(cmd::IDC_SHOW_HINT);
+    EXPECT_TRUE(Board().m_bHintVisible);
+    EXPECT_TRUE(Board().m_snapshot.m_bReady) << Board().GetStatusText();
+    const std::uint32_t timeout = std::uint32_t(Board().m_nPauseAfterCycle) + 2000;
+    EXPECT_EQ(timers->Period(cmd::kTimerHintTimeout), timeout);
+    EXPECT_TRUE(desktop->PressesOutsideGame().empty());
+    EXPECT_EQ(desktop->TakeLog().find("down"), std::string::npos) << "Show Hint clicks nothing";
+    timers->RunFor(timeout - 1);
+    EXPECT_TRUE(Board().m_bHintVisible);
+    timers->RunFor(1);
+    EXPECT_FALSE(Board().m_bHintVisible);
+    EXPECT_FALSE(timers->IsTimerSet(cmd::kTimerHintTimeout));
+}
+
+TEST_F(AutomationTest, PlayHintPlaysOneMoveThenRetriesTheReadTenTimes)
+{
+    Open("AlwaysHint=0\n");
+    ASSERT_TRUE(RunUntil([&] { return Board().m_bBoardFound.load(); })) << Board().GetStatusText();
+    desktop->TakeLog();
+    dialog->OnCommand(cmd::IDC_PLAY_HINT);
+    EXPECT_NE(desktop->TakeLog().find("down left"), std::string::npos) << "the move was played";
+    EXPECT_TRUE(desktop->PressesOutsideGame().empty());
+    EXPECT_TRUE(Board().m_snapshot.m_moves.empty()) << "the played move is no hint any more";
+    const std::uint32_t first = std::uint32_t(Board().m_nPauseAfterCycle) + 600;
+    EXPECT_EQ(timers->Period(cmd::kTimerPlayHintFollowUp), first);
+    // Another window covers the pieces (not the anchor) before the read: the board is not
+    // found, ten retries 300 ms apart follow, then nothing.
+    const Point origin = desktop->ScreenPointOf({0, 0});
+    desktop->RaiseCover({origin.x + 20, origin.y + 60, origin.x + 500, origin.y + 380});
+    timers->RunFor(first);
+    EXPECT_EQ(timers->Period(cmd::kTimerPlayHintFollowUp), 300u);
+    timers->RunFor(9 * 300);
+    EXPECT_TRUE(timers->IsTimerSet(cmd::kTimerPlayHintFollowUp)) << "ten retries";
+    timers->RunFor(300);
+    EXPECT_FALSE(timers->IsTimerSet(cmd::kTimerPlayHintFollowUp));
+}
+
+TEST_F(AutomationTest, OptionsTakeEffectAndTheSoundPlaysOnlyAtStartUp)
+{
+    Open("AlwaysHint=0\nPlaySpeed=120\nPlaySoundStartup2=1\nSoundFile=start.wav\nAlwaysPlayAgain=0\n");
+    EXPECT_EQ(sounds, std::vector<std::string>{folder.File("start.wav")});
+    EXPECT_EQ(dialog->m_options.PlaySpeed, 200) << "raised to 200";
+    EXPECT_FALSE(Board().m_bAlwaysPlayAgain);
+    dialog->ApplyOptions(false);
+    EXPECT_EQ(sounds.size(), 1u) << "no sound but at start-up";
+    dialog->OnCommand(cmd::IDC_START);
+    EXPECT_EQ(Board().m_nHalfPeriod, 200);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The board panel painted as the window shows it: the skin's own pixels, the three statistics
+// lines, the recognised pieces or else the picture of a non-playing screen with its arrow.
+// Each picture is kept as an artifact.
+#include "app/CBoardView.h"
+#include "app/QtCanvas.h"
+#include "app/ResourcePixmaps.h"
+#include "app/SkinLayout.h"
+#include "board/CGlimmerhobBoard.h"
+#include "platform/picture/PictureDesktop.h"
+#include "resources/ResourceIds.h"
+#include "tests/app/GuiHelpers.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::vector<QRect> StatsRects()
+{
+    return {ToRect(skin::kGamesLine), ToRect(skin::kTokensLine), ToRect(skin::kBestLine)};
+}
+
+class BoardViewTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        board = std::make_unique<CGlimmerhobBoard>(desktop);
+        view = std::make_unique<CBoardView>(board.get(), LoadBitmapPixmap(res::IDB_PANEL_SKIN), nullptr);
+        background = LoadBitmapPixmap(res::IDB_PANEL_SKIN)
+                         .toImage()
+                         .convertToFormat(QImage::Format_RGB32)
+                         .copy(0, 0, skin::kWidth, skin::kBoardHeight);
+    }
+
+    // The background with `draw` done on it through the engine's canvas.
+    QImage Expected(const std::function<void(Canvas&)>& draw) const
+    {
+        QImage image = background;
+        QtCanvas canvas(image);
+        draw(canvas);
+        return image;
+    }
+
+    PictureDesktop desktop;
+    std::unique_ptr<CGlimmerhobBoard> board;
+    std::unique_ptr<CBoardView> view;
+    QImage background;
+};
+
+TEST_F(BoardViewTest, ANewBoardShowsTheBackgroundAndThreeStatisticsLines)
+{
+    const QImage panel = view->Render();
+    SaveArtifact(panel, QStringLiteral("panel-new"));
+    EXPECT_EQ(Difference(panel, background, StatsRects()), "");
+    for (const QRect& line : StatsRects())
+        EXPECT_TRUE(DiffersIn(panel, background, line)) << line.y();
+    // Bigger numbers are written, and cut at the line's edge.
+    board->m_nGames = 123456789;
+    const QImage counted = view->Render();
+    EXPECT_NE(counted.copy(ToRect(skin::kGamesLine)), panel.copy(ToRect(skin::kGamesLine)));
+    EXPECT_EQ(Difference(counted, background, StatsRects()), "");
+}
+
+TEST_F(BoardViewTest, TheScreenPictureWithItsArrowComesBeforeThePieces)
+{
+    board->m_bmpScreenPicture.LoadFromResource(res::IDB_PICTURE_PLAY_AGAIN); // 94 x 24
+    board->m_bShowScreenPicture = true;
+    board->m_bShowPieces = true;
+    Card piece;
+    piece.m_nShape = 2;
+    piece.m_nColor = 1;
+    board->m_snapshot.m_grid[0] = piece; // must not be drawn
+    board->m_bHintVisible = true;
+    const QImage panel = view->Render();
+    SaveArtifact(panel, QStringLiteral("panel-screen-picture"));
+    const QImage expected = Expected([&](Canvas& dc) {
+        board->m_bmpScreenPicture.DrawTransparent(dc, 84, 110, 0, false);
+        board->m_bmpHintArrow.DrawTransparent(dc, 127, 127, 0, false);
+    });
+    EXPECT_EQ(Difference(panel, expected, StatsRects()), "");
+
+    board->m_bHintVisible = false;
+    const QImage noArrow =
+        Expected([&](Canvas& dc) { board->m_bmpScreenPicture.DrawTransparent(dc, 84, 110, 0, false); });
+    EXPECT_EQ(Difference(view->Render(), noArrow, StatsRects()), "");
+}
+
+TEST_F(BoardViewTest, PiecesAndHintArrowsAreTheBoardsOwnDrawing)
+{
+    for (int place = 0; place < 15; ++place) {
+        Card card;
+        card.m_nShape = 1 + place % 3;
+        card.m_nColor = 1 + place / 3 % 3;
+        card.m_nEyes = 1 + place % 3;
+        card.m_nStalks = 1 + place / 5;
+        board->m_snapshot.m_grid[std::size_t(place)] = card;
+    }
+    board->m_snapshot.m_held[0] = board->m_snapshot.m_grid[4];
+    board->m_snapshot.m_held[1] = board->m_snapshot.m_grid[8];
+    board->m_snapshot.AddMove(3);
+    board->m_snapshot.AddMove(9);
+    board->m_snapshot.AddMove(11);
+    board->m_snapshot.m_bReady = true;
+    board->m_bHintVisible = true;
+    board->m_bShowPieces = true;
+    const QImage panel = view->Render();
+    SaveArtifact(panel, QStringLiteral("panel-pieces"));
+    EXPECT_EQ(Difference(panel, Expected([&](Canvas& dc) { board->DrawPieces(dc); }), StatsRects()), "");
+    // The same picture as the engine's own pixel canvas makes: the Qt canvas blends alike.
+    PixelCanvas pixels(skin::kWidth, skin::kBoardHeight, 0);
+    for (int y = 0; y < skin::kBoardHeight; ++y)
+        for (int x = 0; x < skin::kWidth; ++x) {
+            const QRgb c = background.pixel(x, y);
+            CExtBitmap dot;
+            dot.Create(1, 1, COLORREF(qBlue(c)) << 16 | COLORREF(qGreen(c)) << 8 | COLORREF(qRed(c)));
+            pixels.DrawMasked(x, y, dot, dot.CreateMask(0xFFFFFFFF, true), 0, 0x00FFFFFF);
+        }
+    board->DrawPieces(pixels);
+    const std::vector<QRect> statsRects = StatsRects();
+    int differing = 0;
+    for (int y = 0; y < skin::kBoardHeight; ++y)
+        for (int x = 0; x < skin::kWidth; ++x) {
+            const COLORREF c = pixels.Image().GetPixel(x, y);
+            const QRgb q = panel.pixel(x, y);
+            const bool stats = std::any_of(statsRects.begin(), statsRects.end(),
+                                           [&](const QRect& r) { return r.contains(x, y); });
+            if (!stats && qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)) != (q | 0xFF000000))
+                ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace

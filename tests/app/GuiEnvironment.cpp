@@ -1,0 +1,42 @@
+// The GUI suites' QApplication: made once, before the first test, on the display the suite
+// runs on, with the program's own settings (fixed pixels). Listing the tests needs no display.
+#include "app/QtEnvironment.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class QtApplicationEnvironment : public ::testing::Environment
+{
+  public:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) return; // the suites skip themselves
+        PrepareQtEnvironment();
+        m_pApp = std::make_unique<QApplication>(m_argc, m_argv);
+    }
+    void TearDown() override { m_pApp.reset(); }
+
+  private:
+    int m_argc = 1;
+    char m_name[16] = "quorrel-tests";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_pApp;
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+} // namespace
+
+// Qt's connection to the session bus keeps a buffer of libdbus that is never freed; it is not
+// ours to free.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}

@@ -1,0 +1,134 @@
+#include "tests/app/GuiHelpers.h"
+
+#include "app/CommandIds.h"
+#include "app/ResourcePixmaps.h"
+#include "resources/ResourceIds.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QThread>
+
+#include <sstream>
+
+QImage GrabFromScreen(const QWidget& widget)
+{
+    QCoreApplication::processEvents();
+    const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+    QScreen* screen = widget.screen();
+    return screen->grabWindow(0, origin.x(), origin.y(), widget.width(), widget.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage GrabWhenEqual(const QWidget& widget, const QImage& expected, const std::vector<QRect>& ignored,
+                     int timeoutMs)
+{
+    QImage grab;
+    WaitFor(
+        [&] {
+            grab = GrabFromScreen(widget);
+            return Masked(grab, expected, ignored) == expected;
+        },
+        timeoutMs);
+    return grab;
+}
+
+std::string Difference(const QImage& actualImage, const QImage& expected, const std::vector<QRect>& ignored)
+{
+    const QImage actual = Masked(actualImage, expected, ignored);
+    if (actual.size() != expected.size()) {
+        std::ostringstream out;
+        out << "size " << actual.width() << "x" << actual.height() << ", expected " << expected.width() << "x"
+            << expected.height();
+        return out.str();
+    }
+    int count = 0;
+    std::ostringstream first;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y) & 0xFFFFFF, e = expected.pixel(x, y) & 0xFFFFFF;
+            if (a == e) continue;
+            if (count++ == 0)
+                first << " first at (" << x << ", " << y << "): " << std::hex << a << " instead of " << e;
+        }
+    if (count == 0) return {};
+    return std::to_string(count) + " pixels differ;" + first.str();
+}
+
+void SaveArtifact(const QImage& image, const QString& name)
+{
+    const QString folder = QStringLiteral(QUORREL_ARTIFACTS_DIR);
+    QDir().mkpath(folder);
+    image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (condition()) return true;
+        if (timer.elapsed() > timeoutMs) return false;
+        QThread::msleep(15);
+    }
+}
+
+const std::array<ButtonFaces, 4> kFirstFaces = {{
+    {cmd::IDC_SHOW_HINT,
+     {res::IDB_SHOWHINT, res::IDB_SHOWHINT_HOVER, res::IDB_SHOWHINT_PRESSED, res::IDB_SHOWHINT_DISABLED},
+     skin::kShowHintButton},
+    {cmd::IDC_PLAY_HINT,
+     {res::IDB_PLAYHINT, res::IDB_PLAYHINT_HOVER, res::IDB_PLAYHINT_PRESSED, res::IDB_PLAYHINT_DISABLED},
+     skin::kPlayHintButton},
+    {cmd::IDC_START,
+     {res::IDB_START, res::IDB_START_HOVER, res::IDB_START_PRESSED, res::IDB_START_DISABLED},
+     skin::kStartButton},
+    {cmd::IDC_COLLAPSE,
+     {res::IDB_COLLAPSE, res::IDB_COLLAPSE_HOVER, res::IDB_COLLAPSE_PRESSED, res::IDB_COLLAPSE_DISABLED},
+     skin::kCollapseButton},
+}};
+
+std::array<int, 4> NormalFaces()
+{
+    return {res::IDB_SHOWHINT, res::IDB_PLAYHINT, res::IDB_START, res::IDB_COLLAPSE};
+}
+
+QRect ToRect(const skin::Box& box)
+{
+    return {box.left, box.top, box.width, box.height};
+}
+
+QImage ExpectedClient(int sourceTop, int height, const std::array<int, 4>& faceOfButton)
+{
+    QImage image(skin::kWidth, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, LoadBitmapPixmap(res::IDB_PANEL_SKIN), 0, sourceTop, skin::kWidth, height);
+    for (std::size_t i = 0; i < kFirstFaces.size(); ++i)
+        painter.drawPixmap(kFirstFaces[i].place.left, kFirstFaces[i].place.top - sourceTop,
+                           LoadBitmapPixmap(faceOfButton[i]));
+    return image;
+}
+
+bool DiffersIn(const QImage& image, const QImage& expected, const QRect& rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.valid(x, y) && expected.valid(x, y) && image.pixel(x, y) != expected.pixel(x, y))
+                return true;
+    return false;
+}
+
+QImage Masked(const QImage& image, const QImage& expected, const std::vector<QRect>& rects)
+{
+    if (image.size() != expected.size() || rects.empty()) return image;
+    QImage result = image;
+    QPainter painter(&result);
+    for (const QRect& rect : rects)
+        painter.drawImage(rect.topLeft(), expected, rect);
+    return result;
+}

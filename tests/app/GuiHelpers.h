@@ -1,0 +1,47 @@
+#pragma once
+// Screenshots of real widgets on the display, and how they compare with the pictures drawn.
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include "app/SkinLayout.h"
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The four buttons as the window starts: control id, faces (normal, hover, pressed,
+// disabled) and place on the skin (show hint, play hint, start, collapse).
+struct ButtonFaces
+{
+    int control;
+    std::array<int, 4> ids;
+    skin::Box place;
+};
+extern const std::array<ButtonFaces, 4> kFirstFaces;
+// The normal face of each of them.
+std::array<int, 4> NormalFaces();
+QRect ToRect(const skin::Box& box);
+// The client area as it must look: the skin from `sourceTop` on, `height` rows, with the
+// given face on each button (in the order of kFirstFaces), moved up by `sourceTop`.
+QImage ExpectedClient(int sourceTop, int height, const std::array<int, 4>& faceOfButton);
+
+// The screen's pixels under `widget` (its whole rectangle), as the X server shows them.
+QImage GrabFromScreen(const QWidget& widget);
+// Grabs until `expected` is seen (outside the `ignored` rectangles) or `timeoutMs` passes (painting happens
+// in its own time); returns the last grab.
+QImage GrabWhenEqual(const QWidget& widget, const QImage& expected, const std::vector<QRect>& ignored = {},
+                     int timeoutMs = 3000);
+// "" when equal outside the `ignored` rectangles; otherwise how many pixels differ and where
+// the first one is.
+std::string Difference(const QImage& actual, const QImage& expected, const std::vector<QRect>& ignored = {});
+// Whether `image` and `expected` differ inside `rect` (text was written there).
+bool DiffersIn(const QImage& image, const QImage& expected, const QRect& rect);
+// `image` with the `rects` painted over in `expected`'s pixels.
+QImage Masked(const QImage& image, const QImage& expected, const std::vector<QRect>& rects);
+// Saves `image` as ARTIFACTS/<name>.png (the folder the build names for test artifacts).
+void SaveArtifact(const QImage& image, const QString& name);
+// Processes events until `condition` holds or `timeoutMs` passes.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);

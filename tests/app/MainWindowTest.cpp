@@ -1,0 +1,295 @@
+// The main window on a real display: its pixels against the skin and the button faces at the
+// places of the layout, each face in each state, Collapse and Expand, every way of closing it,
+// and "stays on top". Screenshots are kept as artifacts.
+#include "app/CBoardView.h"
+#include "app/CGlimmerhobDlg.h"
+#include "app/CommandIds.h"
+#include "app/ResourcePixmaps.h"
+#include "app/SkinLayout.h"
+#include "app/VirtualTimerHost.h"
+#include "appcore/ProgramFolder.h"
+#include "platform/x11/X11Desktop.h"
+#include "resources/ResourceIds.h"
+#include "tests/app/GuiHelpers.h"
+#include "tests/appcore/TempFolder.h"
+#include "tests/support/WindowManagerRequests.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+// Where the window writes text: the statistics lines and the two status slots.
+std::vector<QRect> TextRects(const CGlimmerhobDlg& dialog)
+{
+    return {ToRect(skin::kGamesLine), ToRect(skin::kTokensLine), ToRect(skin::kBestLine), dialog.SlotRect(0),
+            dialog.SlotRect(1)};
+}
+
+// The lines of the settings file that are not empty.
+std::vector<std::string> IniLines(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(TempFolder::Read(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        std::string error;
+        desktop = X11Desktop::Open(nullptr, error);
+        ASSERT_TRUE(desktop) << error;
+        // The settings file goes to a folder of this test's own.
+        OverrideProgramFolder(folder.Path());
+        auto host = std::make_unique<VirtualTimerHost>();
+        timers = host.get();
+        dialog = std::make_unique<CGlimmerhobDlg>(*desktop, std::move(host));
+        dialog->move(120, 90);
+        dialog->show();
+        dialog->activateWindow(); // with no window manager nobody else gives it the focus
+        ASSERT_TRUE(WaitFor([&] { return dialog->isActiveWindow(); })) << "the window never became active";
+        QCursor::setPos(5, 5); // the pointer away from the buttons
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        OverrideProgramFolder({});
+    }
+
+    bool HasWindowManager() { return desktop->HasWindowManager(); }
+
+    TempFolder folder;
+    std::unique_ptr<X11Desktop> desktop;
+    VirtualTimerHost* timers = nullptr;
+    std::unique_ptr<CGlimmerhobDlg> dialog;
+};
+
+TEST_F(MainWindowTest, ExpandedWindowIsTheMenuBarAndTheSkinWithEachButtonOnItsPlace)
+{
+    QWidget* client = dialog->Client();
+    EXPECT_EQ(client->size(), QSize(skin::kWidth, skin::kHeight));
+    EXPECT_EQ(client->pos(), QPoint(0, dialog->MenuBar()->height()))
+        << "the skin sits right below the menu bar";
+    EXPECT_EQ(dialog->size(), QSize(skin::kWidth, dialog->MenuBar()->height() + skin::kHeight));
+    for (const ButtonFaces& faces : kFirstFaces) {
+        EXPECT_EQ(dialog->Button(faces.control)->geometry(), ToRect(faces.place)) << faces.control;
+        EXPECT_EQ(dialog->Button(faces.control)->BitmapIds(), faces.ids) << faces.control;
+    }
+    EXPECT_EQ(dialog->BoardView()->geometry(), QRect(0, 0, skin::kWidth, skin::kBoardHeight));
+    EXPECT_TRUE(dialog->BoardView()->isVisible());
+    EXPECT_EQ(dialog->SlotRect(0), QRect(QPoint(9, 308), QPoint(167, 326) - QPoint(1, 1)));
+    EXPECT_EQ(dialog->SlotRect(1), QRect(QPoint(158, 308), QPoint(227, 326) - QPoint(1, 1)));
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Quorrel 2.3 - Zentava Version"));
+
+    const QImage expected = ExpectedClient(0, skin::kHeight, NormalFaces());
+    const std::vector<QRect> texts = TextRects(*dialog);
+    const QImage grab = GrabWhenEqual(*client, expected, texts);
+    SaveArtifact(GrabFromScreen(*dialog), QStringLiteral("window-expanded"));
+    EXPECT_EQ(Difference(grab, expected, texts), "");
+    // The three statistics lines and the status line are written.
+    for (const QRect& text :
+         {ToRect(skin::kGamesLine), ToRect(skin::kTokensLine), ToRect(skin::kBestLine), dialog->SlotRect(0)})
+        EXPECT_TRUE(DiffersIn(grab, expected, text)) << "nothing written at " << text.x() << ", " << text.y();
+}
+
+TEST_F(MainWindowTest, EveryFaceShowsInItsState)
+{
+    // The start button's second set (automatic play running) and the collapse button's second
+    // set (collapsed) are shown on the same buttons.
+    std::vector<ButtonFaces> sets(kFirstFaces.begin(), kFirstFaces.end());
+    sets.push_back({cmd::IDC_START,
+                    {res::IDB_STOP, res::IDB_STOP_HOVER, res::IDB_STOP_PRESSED, res::IDB_STOP_DISABLED},
+                    skin::kStartButton});
+    sets.push_back(
+        {cmd::IDC_COLLAPSE,
+         {res::IDB_EXPAND, res::IDB_EXPAND_HOVER, res::IDB_EXPAND_PRESSED, res::IDB_EXPAND_DISABLED},
+         skin::kCollapseButton});
+    for (const ButtonFaces& set : sets) {
+        CBitmapBtn* button = dialog->Button(set.control);
+        button->SetBitmaps(set.ids[0], set.ids[1], set.ids[2], set.ids[3]);
+        const std::array<std::function<void()>, 4> enter = {
+            [] { QCursor::setPos(5, 5); },
+            [&] { QCursor::setPos(button->mapToGlobal(button->rect().center())); },
+            [&] {
+                QCursor::setPos(5, 5);
+                button->setDown(true);
+            },
+            [&] {
+                button->setDown(false);
+                button->setEnabled(false);
+            }};
+        const std::array<CBitmapBtn::FaceIndex, 4> states = {CBitmapBtn::kNormal, CBitmapBtn::kHover,
+                                                             CBitmapBtn::kPressed, CBitmapBtn::kDisabled};
+        for (std::size_t state = 0; state < states.size(); ++state) {
+            enter[state]();
+            EXPECT_TRUE(WaitFor([&] { return button->CurrentFace() == states[state]; }))
+                << "button " << set.control << " never showed face " << set.ids[state];
+            const QImage face =
+                LoadBitmapPixmap(set.ids[state]).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage grab = GrabWhenEqual(*button, face);
+            SaveArtifact(grab, QStringLiteral("face-%1").arg(set.ids[state]));
+            EXPECT_EQ(Difference(grab, face), "") << "face " << set.ids[state];
+        }
+        button->setEnabled(true);
+    }
+}
+
+TEST_F(MainWindowTest, CollapseAndExpandMoveEverythingBackToTheSamePixelsAndWriteOnlyTheExpandedKey)
+{
+    QWidget* client = dialog->Client();
+    const QRect frame = dialog->geometry();
+    const QImage expanded = ExpectedClient(0, skin::kHeight, NormalFaces());
+    const std::vector<QRect> expandedTexts = TextRects(*dialog);
+    GrabWhenEqual(*client, expanded, expandedTexts);
+
+    dialog->Button(cmd::IDC_COLLAPSE)->click();
+    EXPECT_FALSE(dialog->IsExpanded());
+    EXPECT_TRUE(WaitFor([&] { return dialog->height() == frame.height() - skin::kCollapseOffset; }));
+    EXPECT_EQ(dialog->geometry().topLeft(), frame.topLeft());
+    EXPECT_EQ(client->size(), QSize(skin::kWidth, skin::kHeight - skin::kCollapseOffset));
+    EXPECT_FALSE(dialog->BoardView()->isVisible());
+    for (const ButtonFaces& faces : kFirstFaces)
+        EXPECT_EQ(dialog->Button(faces.control)->geometry(),
+                  ToRect(faces.place.Moved(0, -skin::kCollapseOffset)));
+    EXPECT_EQ(dialog->Button(cmd::IDC_COLLAPSE)->text(), QStringLiteral("Expand"));
+    const int height = skin::kHeight - skin::kCollapseOffset;
+    // The status line and the clock field follow the bottom edge.
+    EXPECT_EQ(dialog->SlotRect(0).top(), height - 20);
+    EXPECT_EQ(dialog->SlotRect(1).top(), height - 20);
+    const QImage collapsed =
+        ExpectedClient(skin::kCollapseOffset, height,
+                       {res::IDB_SHOWHINT, res::IDB_PLAYHINT, res::IDB_START, res::IDB_EXPAND});
+    const std::vector<QRect> collapsedTexts = {dialog->SlotRect(0), dialog->SlotRect(1)};
+    QImage grab = GrabWhenEqual(*client, collapsed, collapsedTexts);
+    SaveArtifact(GrabFromScreen(*dialog), QStringLiteral("window-collapsed"));
+    EXPECT_EQ(Difference(grab, collapsed, collapsedTexts), "");
+    const std::string ini = folder.File("Glimmerhob.ini");
+    EXPECT_EQ(IniLines(ini), (std::vector<std::string>{"[WINDOW]", "EXPANDED=0"}));
+
+    dialog->Button(cmd::IDC_COLLAPSE)->click();
+    EXPECT_TRUE(dialog->IsExpanded());
+    EXPECT_TRUE(WaitFor([&] { return dialog->geometry() == frame; }));
+    EXPECT_EQ(dialog->geometry(), frame);
+    EXPECT_TRUE(dialog->BoardView()->isVisible());
+    EXPECT_EQ(dialog->Button(cmd::IDC_COLLAPSE)->text(), QStringLiteral("Collapse"));
+    grab = GrabWhenEqual(*client, expanded, expandedTexts);
+    EXPECT_EQ(Difference(grab, expanded, expandedTexts), "");
+    EXPECT_EQ(IniLines(ini), (std::vector<std::string>{"[WINDOW]", "EXPANDED=1"}));
+    EXPECT_EQ(folder.Listing(), "Glimmerhob.ini ");
+}
+
+TEST_F(MainWindowTest, AnotherStartOpensExpandedWhateverTheFileSays)
+{
+    dialog->Button(cmd::IDC_COLLAPSE)->click();
+    ASSERT_FALSE(dialog->IsExpanded());
+    dialog.reset();
+    dialog = std::make_unique<CGlimmerhobDlg>(*desktop, std::make_unique<VirtualTimerHost>());
+    EXPECT_TRUE(dialog->IsExpanded());
+    EXPECT_EQ(dialog->Client()->height(), skin::kHeight);
+}
+
+TEST_F(MainWindowTest, StartsTheHintTickTheFrontTimerAndWithAlwaysHintTheHintTimeout)
+{
+    EXPECT_EQ(timers->Period(cmd::kTimerHintTick), 900u);
+    EXPECT_EQ(timers->Period(cmd::kTimerFront), 5000u);
+    // AlwaysHint is on by default: the start shows a hint, and its timeout runs.
+    EXPECT_EQ(timers->Period(cmd::kTimerHintTimeout), 2000u);
+    for (const int id : {cmd::kTimerWatchdog, cmd::kTimerClock, cmd::kTimerPlayHintFollowUp})
+        EXPECT_FALSE(timers->IsTimerSet(id)) << id;
+}
+
+// Each way of closing ends the program's event loop, stops the hint tick and writes nothing.
+struct CloseWay
+{
+    const char* name;
+    bool needsWindowManager;
+    std::function<void(CGlimmerhobDlg&, Desktop&)> close;
+};
+
+void PressKey(Desktop& desktop, int virtualKey)
+{
+    desktop.KeyDown(virtualKey);
+    desktop.KeyUp(virtualKey);
+}
+
+const CloseWay kCloseWays[] = {
+    {"close box", true, [](CGlimmerhobDlg& dialog, Desktop&) { RequestClose(WindowId(dialog.winId())); }},
+    {"Enter", false, [](CGlimmerhobDlg&, Desktop& desktop) { PressKey(desktop, 0x0D); }},
+    {"Escape", false, [](CGlimmerhobDlg&, Desktop& desktop) { PressKey(desktop, 0x1B); }},
+    {"Exit", false, [](CGlimmerhobDlg& dialog, Desktop&) { dialog.OnCommand(cmd::ID_APP_EXIT); }},
+};
+
+TEST_F(MainWindowTest, EveryWayOfClosingEndsTheProgramAndWritesNothing)
+{
+    for (const CloseWay& way : kCloseWays) {
+        SCOPED_TRACE(way.name);
+        if (way.needsWindowManager && !HasWindowManager()) continue;
+        if (!dialog) {
+            auto host = std::make_unique<VirtualTimerHost>();
+            timers = host.get();
+            dialog = std::make_unique<CGlimmerhobDlg>(*desktop, std::move(host));
+            dialog->show();
+            dialog->activateWindow();
+        }
+        ASSERT_TRUE(WaitFor([&] { return dialog->isActiveWindow(); }));
+        bool timedOut = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            timedOut = true;
+            QApplication::quit();
+        });
+        guard.start(5000);
+        QTimer::singleShot(0, dialog.get(), [&] { way.close(*dialog, *desktop); });
+        QApplication::exec();
+        EXPECT_FALSE(timedOut) << "the program did not end";
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(timers->IsTimerSet(cmd::kTimerHintTick));
+        dialog.reset();
+        EXPECT_EQ(folder.Listing(), "") << "the settings file was written";
+    }
+}
+
+TEST_F(MainWindowTest, StaysOnTopChangesThroughTheWindowManagerWithoutRemappingTheWindow)
+{
+    if (!HasWindowManager()) GTEST_SKIP() << "only a window manager keeps windows on top";
+    const auto above = [&] {
+        const auto states = WindowStates(WindowId(dialog->winId()));
+        return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
+    };
+    const WId window = dialog->winId();
+    EXPECT_TRUE(WaitFor(above)) << "AlwaysOnTop is on by default";
+    dialog->m_options.AlwaysOnTop = 0;
+    dialog->ApplyTopmost();
+    EXPECT_TRUE(WaitFor([&] { return !above(); }));
+    dialog->m_options.AlwaysOnTop = 1;
+    dialog->ApplyTopmost();
+    EXPECT_TRUE(WaitFor(above));
+    EXPECT_EQ(dialog->winId(), window) << "the window was made again";
+    WindowInfo info;
+    ASSERT_TRUE(desktop->GetWindowInfo(WindowId(window), info));
+    EXPECT_TRUE(info.visible && !info.minimised);
+}
+
+} // namespace
