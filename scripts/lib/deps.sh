@@ -8,7 +8,7 @@ QUORREL_PACKAGES=(
   libx11-dev libxext-dev libxtst-dev libxres-dev
   xvfb xauth openbox x11-utils
   libcpp-httplib-dev chromium firefox-esr xdotool curl
-  qt6-base-dev x11-xserver-utils
+  qt6-base-dev qt6-multimedia-dev x11-xserver-utils
 )
 
 quorrel_install_deps() {
