@@ -10,7 +10,7 @@ namespace sim {
 
 paint::Rect ChangedRect(const CExtBitmap& before, const CExtBitmap& after)
 {
-    const auto [width, height] = after.GetSize();
+    const int width = after.GetSize().first, height = after.GetSize().second;
     if (before.GetSize() != after.GetSize() || after.IsEmpty()) return {0, 0, width, height};
     // Rows are kept bottom-up, 4 bytes a pixel: compare whole rows first, then the columns of
     // the rows that differ.
