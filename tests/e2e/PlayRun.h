@@ -1,0 +1,47 @@
+#pragma once
+// `quorrel-cli play ARGS...` as a child process, its output lines collected as they come.
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class PlayRun
+{
+  public:
+    explicit PlayRun(const std::vector<std::string>& args);
+    ~PlayRun(); // a run still going gets SIGTERM, as a user's Ctrl+C
+    PlayRun(const PlayRun&) = delete;
+    PlayRun& operator=(const PlayRun&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // Waits up to `timeout` for an output line equal to `line`.
+    bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout);
+    // The exit code once the run ends by itself within `timeout`; none (and SIGTERM) otherwise.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    std::vector<std::string> Lines();
+    std::string Output(); // all lines, for failure messages
+
+    struct Totals
+    {
+        int games = -1;
+        int tokens = -1;
+        int best = -1;
+    };
+    // Quorrel's totals from the closing "games G, tokens T, best B" line.
+    std::optional<Totals> FinalTotals();
+
+  private:
+    void Read(int fd);
+
+    pid_t m_pid = 0;
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_lines;
+    bool m_bEnded = false; // output closed
+};

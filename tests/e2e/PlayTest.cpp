@@ -1,0 +1,139 @@
+// Quorrel playing the practice game in real browsers under openbox: whole games counted as the
+// game counts them with no stray click, a zoomed page reset by Ctrl+0, and play through the
+// window moved, minimised, covered and closed.
+#include "sim/game/HitBoxes.h"
+#include "tests/e2e/BrowserFixture.h"
+#include "tests/e2e/PlayRun.h"
+#include "tests/support/TestWindow.h"
+
+#include <thread>
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class PlayTest : public BrowserFixture
+{
+  protected:
+    // Short games, and a page the zoom or the cover tests can tell apart from a fresh one.
+    PlayTest() { serverArgs = {"--seed", "3", "--triples-per-game", "2"}; }
+
+    // Quorrel's totals from `run` against the game's own, which must have seen no stray click.
+    void ExpectTheGamesCounts(PlayRun& run, int games)
+    {
+        const auto totals = run.FinalTotals();
+        ASSERT_TRUE(totals) << run.Output();
+        const json stats = browser.Get("/stats");
+        EXPECT_EQ(totals->games, games) << run.Output();
+        EXPECT_EQ(totals->games, stats["games"]) << stats.dump();
+        EXPECT_EQ(totals->tokens, stats["tokens"]) << stats.dump();
+        EXPECT_EQ(totals->best, stats["best"]) << stats.dump();
+        EXPECT_EQ(stats["stray_clicks"], json::array()) << stats.dump();
+    }
+
+    // The shortest period Quorrel allows: whole games in a few seconds.
+    const std::vector<std::string> kFast = {"--period", "400"};
+};
+
+std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more)
+{
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST_P(PlayTest, ThreeGamesCountedAsTheGameCountsThem)
+{
+    PlayRun run(Args({"--games", "3"}, kFast));
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.Wait(180s), 0) << run.Output();
+    ExpectTheGamesCounts(run, 3);
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, PlayTest, ::testing::Values("chromium", "firefox"),
+                         [](const auto& param) { return param.param; });
+
+using ChromiumPlayTest = PlayTest;
+
+TEST_P(ChromiumPlayTest, ZoomedPageIsResetWithCtrlZeroAndPlayed)
+{
+    ASSERT_TRUE(ShownPage().found);
+    Keys({"ctrl+plus", "ctrl+plus"}); // 110 %, then 125 %
+    ASSERT_TRUE(
+        WaitFor([&] { return !FindPage(CaptureScreen(*desktop), lastPage, kPracticeLayout, window).found; }));
+
+    PlayRun run(Args({"--games", "1"}, kFast));
+    ASSERT_EQ(run.Wait(120s), 0) << run.Output();
+    ExpectTheGamesCounts(run, 1);
+    const PageMatch after = ShownPage(kZoomBubble);
+    EXPECT_TRUE(after.found && after.differing == 0) << "the page is not back at 100 %";
+    if (HasFailure()) SaveShot("zoom-reset-by-play");
+}
+
+TEST_P(ChromiumPlayTest, PlayGoesOnThroughAMovedMinimisedAndCoveredWindow)
+{
+    const PageMatch shown = ShownPage();
+    ASSERT_TRUE(shown.found);
+    const Point pageInWindow{shown.origin.x - window.left, shown.origin.y - window.top};
+    const std::string id = std::to_string(browser.Window());
+
+    PlayRun run(Args({"--games", "2"}, kFast));
+    ASSERT_TRUE(run.WaitForLine("status: Playing", 60s)) << run.Output();
+    // The zoom reset waits until the window has been the game window for 3 s; until then a
+    // lost window reads " waiting" in lower case. Let it happen first.
+    std::this_thread::sleep_for(3500ms);
+
+    // Moved by the window manager: Quorrel finds the game at its new place.
+    ASSERT_EQ(RunXdotool({"windowmove", "--sync", id, "160", "90"}), 0);
+    const std::uint64_t atMove = browser.Get("/state")["version"];
+    EXPECT_TRUE(WaitFor([&] { return browser.Get("/state")["version"] > atMove; }, 20s))
+        << "no play after the move";
+
+    // Minimised and restored: Quorrel waits, then plays on.
+    ASSERT_EQ(RunXdotool({"windowminimize", "--sync", id}), 0);
+    EXPECT_TRUE(run.WaitForLine("status:  Waiting", 20s)) << run.Output();
+    ASSERT_EQ(RunXdotool({"windowactivate", "--sync", id}), 0);
+    const std::uint64_t atRestore = browser.Get("/state")["version"];
+    EXPECT_TRUE(WaitFor([&] { return browser.Get("/state")["version"] > atRestore; }, 20s))
+        << "no play after the restore";
+
+    // Another window raised over part of the board for a while: no click lands on it.
+    {
+        const Rect moved = WindowRect();
+        const sim::paint::Rect place = sim::GridPlaceBox(6);
+        const int left =
+            moved.left + pageInWindow.x + kPracticeLayout.originX + sim::kGameToCaptureX + place.left;
+        const int top =
+            moved.top + pageInWindow.y + kPracticeLayout.originY + sim::kGameToCaptureY + place.top;
+        TestWindow cover("Cover", "QuorrelCover", {left, top, left + 160, top + 150});
+        cover.Raise();
+        EXPECT_TRUE(WaitUntil([&] { return desktop->WindowAt({left + 80, top + 75}) == cover.Id(); }))
+            << "the cover is not over the board";
+        std::this_thread::sleep_for(4s);
+        for (const std::string& event : cover.WaitEvents(0, 0ms))
+            EXPECT_EQ(event.rfind("press", 0), std::string::npos) << "a click landed on the covering window";
+    }
+
+    ASSERT_EQ(run.Wait(180s), 0) << run.Output();
+    ExpectTheGamesCounts(run, 2);
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+}
+
+TEST_P(ChromiumPlayTest, ClosingTheBrowserEndsPlayWithGameNotFound)
+{
+    PlayRun run(Args({"--games", "50"}, kFast));
+    ASSERT_TRUE(run.WaitForLine("status: Playing", 60s)) << run.Output();
+    Keys({"ctrl+w"}); // the app window's own close key; the browser ends with it
+
+    ASSERT_EQ(run.Wait(30s), 0) << run.Output();
+    EXPECT_TRUE(run.WaitForLine("status: Game Not Found", 0ms)) << run.Output();
+    EXPECT_TRUE(run.WaitForLine("ended: Game Not Found", 0ms)) << run.Output();
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+    EXPECT_EQ(browser.Get("/stats")["stray_clicks"], json::array());
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsers, ChromiumPlayTest, ::testing::Values("chromium"),
+                         [](const auto& param) { return param.param; });
+
+} // namespace
