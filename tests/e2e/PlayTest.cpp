@@ -108,8 +108,9 @@ TEST_P(ChromiumPlayTest, PlayGoesOnThroughAMovedMinimisedAndCoveredWindow)
             moved.top + pageInWindow.y + kPracticeLayout.originY + sim::kGameToCaptureY + place.top;
         TestWindow cover("Cover", "QuorrelCover", {left, top, left + 160, top + 150});
         cover.Raise();
-        EXPECT_TRUE(WaitUntil([&] { return desktop->WindowAt({left + 80, top + 75}) == cover.Id(); }))
-            << "the cover is not over the board";
+        EXPECT_TRUE(WaitUntil([&] {
+            return desktop->WindowAt({left + 80, top + 75}) == cover.Id();
+        })) << "the cover is not over the board";
         std::this_thread::sleep_for(4s);
         for (const std::string& event : cover.WaitEvents(0, 0ms))
             EXPECT_EQ(event.rfind("press", 0), std::string::npos) << "a click landed on the covering window";
