@@ -40,8 +40,8 @@ bool Expect(std::string_view s, std::size_t& pos, char c)
 }
 
 // Reads "month/day/year", then after the first space (or else the first dash) and any run of
-// spaces and dashes "hour:minute", with 12 hours added when "PM" follows. False when the line
-// holds neither a space nor a dash. bRead tells whether every field was read and fits.
+// spaces and dashes "hour:minute", on the 12-hour clock when "AM" or "PM" follows. False when
+// the line holds neither a space nor a dash. bRead tells whether every field was read and fits.
 bool ReadDateTime(std::string_view line, std::tm& tm, bool& bRead)
 {
     int month = 0, day = 0, year = 0, hour = 0, minute = 0;
@@ -57,9 +57,13 @@ bool ReadDateTime(std::string_view line, std::tm& tm, bool& bRead)
     const std::size_t timeStart = pos;
     const bool time = ReadInt(line, pos, hour) && Expect(line, pos, ':') && ReadInt(line, pos, minute);
 
+    // On the 12-hour clock 12 AM is midnight and 12 PM noon; without a marker the hour
+    // stands as written.
     const std::size_t m = line.find('M', timeStart);
-    const long long hour24 =
-        hour + ((m != std::string_view::npos && m > 0 && line[m - 1] == 'P') ? 12LL : 0LL);
+    const char marker = (m != std::string_view::npos && m > 0) ? line[m - 1] : '\0';
+    long long hour24 = hour;
+    if ((marker == 'A' || marker == 'P') && hour == 12) hour24 = 0;
+    if (marker == 'P') hour24 += 12;
     const long long month0 = month - 1LL;
     const long long years = year - 1900LL;
     bRead = date && time && hour24 <= INT_MAX && month0 >= INT_MIN && years >= INT_MIN;
