@@ -87,6 +87,10 @@ int CConfig::GetInt(std::string_view section, std::string_view key, int nDefault
 std::string CConfig::GetString(std::string_view section, std::string_view key,
                                std::string_view strDefault) const
 {
+    // The private-profile functions drop a default's trailing spaces (not tabs); callers
+    // written against them may pad a default.
+    const std::size_t last = strDefault.find_last_not_of(' ');
+    strDefault = strDefault.substr(0, last == std::string_view::npos ? 0 : last + 1);
     return FindString(m_strPath, section, key).value_or(std::string(strDefault));
 }
 
@@ -113,15 +117,28 @@ int CConfig::GetSection(std::string_view section, std::vector<std::string>& keys
 
 bool CConfig::WriteString(std::string_view section, std::string_view key, std::string_view text) const
 {
-    std::optional<IniText> ini = Load(m_strPath);
-    if (!ini || !ini->SetValue(section, key, text)) return false;
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(m_strPath).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    return WriteFileAtomically(m_strPath, ini->Text());
+    return WriteStrings(section, {{key, std::string(text)}});
 }
 
 bool CConfig::WriteInt(std::string_view section, std::string_view key, int value) const
 {
     return WriteString(section, key, std::to_string(value));
+}
+
+bool CConfig::WriteStrings(std::string_view section, const std::vector<Entry>& entries) const
+{
+    std::optional<IniText> ini = Load(m_strPath);
+    if (!ini) return false;
+    bool bAll = true;
+    bool bAny = false;
+    for (const Entry& entry : entries) {
+        const bool bSet = ini->SetValue(section, entry.key, entry.text);
+        bAll = bAll && bSet;
+        bAny = bAny || bSet;
+    }
+    if (!bAny) return bAll; // nothing to write
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(m_strPath).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    return WriteFileAtomically(m_strPath, ini->Text()) && bAll;
 }

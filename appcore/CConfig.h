@@ -24,10 +24,12 @@ class CConfig
     // digits give 0; out of range saturates). nDefault when the key is missing or empty.
     int GetInt(std::string_view section, std::string_view key, int nDefault) const;
     // The key's value, trimmed, without one pair of enclosing quotes, cut at a zero byte and
-    // at kMaxStringChars. strDefault when the file, section or key is missing.
+    // at kMaxStringChars. strDefault, without its trailing spaces, when the file, section or
+    // key is missing.
     std::string GetString(std::string_view section, std::string_view key, std::string_view strDefault) const;
     // Empties both lists, then fills them with the section's keys and values in file order
-    // (an entry without "=" gives an empty value). Returns the number of keys.
+    // (an entry without "=" gives an empty value; a zero byte ends an entry). Returns the
+    // number of keys.
     int GetSection(std::string_view section, std::vector<std::string>& keys,
                    std::vector<std::string>& values) const;
 
@@ -35,6 +37,15 @@ class CConfig
     // the file cannot be read or written, or the names or text do not fit one line.
     bool WriteString(std::string_view section, std::string_view key, std::string_view text) const;
     bool WriteInt(std::string_view section, std::string_view key, int value) const;
+
+    // Several keys of one section set in order as WriteString would, with the file replaced
+    // once. A key that cannot be written is skipped and makes the result false.
+    struct Entry
+    {
+        std::string_view key;
+        std::string text;
+    };
+    bool WriteStrings(std::string_view section, const std::vector<Entry>& entries) const;
 
     // Where a CConfig() keeps its file.
     static std::string FindIniPath();

@@ -158,6 +158,10 @@ std::string IniText::SectionBuffer(std::string_view section, std::size_t nMaxByt
             if (out.size() + 2 >= nMaxBytes) break;
             std::string entry(line.name);
             if (line.bHasEquals) entry.append("=").append(line.value);
+            // A zero ends the entry, as it ends a value read alone; an empty entry would end
+            // the list for whoever reads the buffer, so it is left out.
+            entry.resize(std::min(entry.size(), entry.find('\0')));
+            if (entry.empty()) continue;
             const std::size_t room = nMaxBytes - 2 - out.size();
             out.append(entry, 0, std::min(room, entry.size())).push_back('\0');
             if (entry.size() > room) break;

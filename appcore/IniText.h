@@ -24,9 +24,10 @@ class IniText
     std::optional<std::string_view> FindValue(std::string_view section, std::string_view key) const;
 
     // The section's entries in file order as the platform hands them out: each "key=value"
-    // (or the bare key) followed by a zero, then one more zero. Comments and blank lines are
-    // left out. When the entries need more than nMaxBytes, the text is cut so that it still
-    // ends in two zeros within nMaxBytes. Empty when the section is missing or nMaxBytes < 2.
+    // (or the bare key), cut at a zero byte of its own, followed by a zero, then one more
+    // zero. Comments, blank lines and entries that a zero byte leaves empty are left out. When the entries
+    // need more than nMaxBytes, the text is cut so that it still ends in two zeros within nMaxBytes. Empty
+    // when the section is missing or nMaxBytes < 2.
     std::string SectionBuffer(std::string_view section, std::size_t nMaxBytes) const;
 
     // Sets the key's value: replaces the value in the key's line, or adds "key=value" after

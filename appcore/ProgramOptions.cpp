@@ -11,9 +11,9 @@ void ProgramOptions::Load()
     Load(CConfig());
 }
 
-void ProgramOptions::Save() const
+bool ProgramOptions::Save() const
 {
-    Save(CConfig());
+    return Save(CConfig());
 }
 
 // Missing keys take the defaults; fields are read in this order.
@@ -37,22 +37,25 @@ void ProgramOptions::Load(const CConfig& config)
 }
 
 // A file without the section gets the keys in this order.
-void ProgramOptions::Save(const CConfig& config) const
+bool ProgramOptions::Save(const CConfig& config) const
 {
-    config.WriteInt(kSection, "nPredict", nPredict);
-    config.WriteInt(kSection, "bTreasureChests", bTreasureChests);
-    config.WriteInt(kSection, "bMeldImmediately", bMeldImmediately);
-    config.WriteInt(kSection, "bSaveGoldCards", bSaveGoldCards);
-    config.WriteInt(kSection, "AlwaysOnTop", AlwaysOnTop);
-    config.WriteInt(kSection, "AlwaysHint", AlwaysHint);
-    config.WriteInt(kSection, "MinimizeToTray", MinimizeToTray);
-    config.WriteInt(kSection, "AlwaysPlayAgain", AlwaysPlayAgain);
-    config.WriteInt(kSection, "PlayTime", PlayTime);
-    config.WriteInt(kSection, "PlaySoundStartup2", PlaySoundStartup2);
-    config.WriteString(kSection, "SoundFile", SoundFile);
-    config.WriteInt(kSection, "PlaySpeed", PlaySpeed);
-    config.WriteInt(kSection, "NeverPickUpPile", NeverPickUpPile);
-    config.WriteInt(kSection, "Use2AsWild", Use2AsWild);
+    const auto number = [](std::int32_t value) { return std::to_string(value); };
+    return config.WriteStrings(kSection, {
+                                             {"nPredict", number(nPredict)},
+                                             {"bTreasureChests", number(bTreasureChests)},
+                                             {"bMeldImmediately", number(bMeldImmediately)},
+                                             {"bSaveGoldCards", number(bSaveGoldCards)},
+                                             {"AlwaysOnTop", number(AlwaysOnTop)},
+                                             {"AlwaysHint", number(AlwaysHint)},
+                                             {"MinimizeToTray", number(MinimizeToTray)},
+                                             {"AlwaysPlayAgain", number(AlwaysPlayAgain)},
+                                             {"PlayTime", number(PlayTime)},
+                                             {"PlaySoundStartup2", number(PlaySoundStartup2)},
+                                             {"SoundFile", SoundFile},
+                                             {"PlaySpeed", number(PlaySpeed)},
+                                             {"NeverPickUpPile", number(NeverPickUpPile)},
+                                             {"Use2AsWild", number(Use2AsWild)},
+                                         });
 }
 
 int ProgramOptions::LoadPlaySpeedMin()

@@ -11,9 +11,11 @@ class ProgramOptions
     static constexpr int kDefaultPlaySpeedMin = 500;
 
     void Load();
-    void Save() const;
     void Load(const CConfig& config);
-    void Save(const CConfig& config) const;
+    // Writes the fourteen keys with one replacement of the file, so a crash or a full disk
+    // leaves the old options or the new ones, never a mix. False when they were not all saved.
+    bool Save() const;
+    bool Save(const CConfig& config) const;
 
     // The "Play Speed" slider's step; only a hand-edited file sets it, and a step of 0 or
     // below (which would pin the speed at 0) reads as the default.

@@ -72,6 +72,26 @@ TEST_F(CConfigTest, MissingFileSectionOrKeyGivesDefaults)
     EXPECT_EQ(folderAsFile.GetString("T", "k", "dflt"), "dflt");
 }
 
+TEST_F(CConfigTest, DefaultLosesTrailingSpaces)
+{
+    TempFolder::Write(m_strPath, "[OPTIONS]\nPlaySpeed=1\nEmpty=\n");
+    struct Case
+    {
+        const char* key;
+        const char* strDefault;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"SoundFile", "Brindlecote.wav  ", "Brindlecote.wav"},
+        {"SoundFile", "  a b  ", "  a b"}, // leading spaces stay
+        {"SoundFile", "a\t", "a\t"},       // so do tabs
+        {"SoundFile", "   ", ""},
+        {"Empty", "dflt  ", ""}, // a key that is there is not a default
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_config.GetString("OPTIONS", c.key, c.strDefault), c.expected) << c.strDefault;
+}
+
 TEST_F(CConfigTest, GetStringShapesTheValue)
 {
     const std::string longValue(CConfig::kMaxStringChars + 10, 'x');
@@ -112,6 +132,13 @@ TEST_F(CConfigTest, GetSectionListsRooms)
     EXPECT_EQ(keys, (std::vector<std::string>{"Lobby", "Caption only", "Spaced"}));
     EXPECT_EQ(values, (std::vector<std::string>{"https://example.org/play?room=1&x=y", "", "https://s"}));
 
+    // A zero byte ends its entry, as it ends a value that GetString reads.
+    TempFolder::Write(m_strPath, std::string("[R]\nA=x\0B=y\nC\0=z\n\0D=w\nE=v\n", 26));
+    ASSERT_EQ(m_config.GetSection("R", keys, values), 3);
+    EXPECT_EQ(keys, (std::vector<std::string>{"A", "C", "E"}));
+    EXPECT_EQ(values, (std::vector<std::string>{"x", "", "v"}));
+    EXPECT_EQ(m_config.GetString("R", "A", "-"), "x");
+
     for (const char* missing : {"Empty", "Nowhere"}) {
         TempFolder::Write(m_strPath, "[Empty]\n\n; nothing\n");
         EXPECT_EQ(m_config.GetSection(missing, keys, values), 0) << missing;
@@ -131,6 +158,29 @@ TEST_F(CConfigTest, WritesCreateFolderFileSectionAndKey)
 
     EXPECT_FALSE(nested.WriteString("OPTIONS", "SoundFile", "a\nb=c"));
     EXPECT_EQ(nested.GetString("OPTIONS", "b", "none"), "none");
+}
+
+TEST_F(CConfigTest, WriteStringsReplacesTheFileOnce)
+{
+    TempFolder::Write(m_strPath, "; mine\r\n[S]\r\nb = old ; note\r\n");
+    int nReplacements = 0;
+    SetBeforeReplaceHook([&](const std::string&) {
+        ++nReplacements;
+        return true;
+    });
+
+    EXPECT_TRUE(m_config.WriteStrings("s", {{"a", "1"}, {"B", "2"}, {"c", "3"}}));
+    EXPECT_EQ(nReplacements, 1);
+    EXPECT_EQ(TempFolder::Read(m_strPath), "; mine\r\n[S]\r\nb = 2\r\na=1\r\nc=3\r\n");
+
+    // A key that cannot be written is skipped; the rest still land, in the same one write.
+    EXPECT_FALSE(m_config.WriteStrings("S", {{"a", "x\ny"}, {"c", "4"}}));
+    EXPECT_EQ(nReplacements, 2);
+    EXPECT_EQ(TempFolder::Read(m_strPath), "; mine\r\n[S]\r\nb = 2\r\na=1\r\nc=4\r\n");
+
+    // Nothing writable: the file is not touched at all.
+    EXPECT_FALSE(m_config.WriteStrings("S", {{"", "1"}, {"a", std::string("\0", 1)}}));
+    EXPECT_EQ(nReplacements, 2);
 }
 
 TEST_F(CConfigTest, InterruptedWriteLeavesOldFileWhole)

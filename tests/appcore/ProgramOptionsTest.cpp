@@ -1,5 +1,6 @@
 #include "appcore/ProgramOptions.h"
 #include "TempFolder.h"
+#include "appcore/AtomicFile.h"
 #include "appcore/CConfig.h"
 #include "appcore/ProgramFolder.h"
 
@@ -11,7 +12,11 @@ class ProgramOptionsTest : public ::testing::Test
 {
   protected:
     void SetUp() override { OverrideProgramFolder(m_folder.Path()); }
-    void TearDown() override { OverrideProgramFolder({}); }
+    void TearDown() override
+    {
+        OverrideProgramFolder({});
+        SetBeforeReplaceHook({});
+    }
 
     TempFolder m_folder;
     std::string m_strPath = m_folder.File("Glimmerhob.ini");
@@ -44,7 +49,13 @@ TEST_F(ProgramOptionsTest, SaveWritesFourteenKeysInOrder)
     options.nPredict = -3;
     options.bTreasureChests = 1;
     options.SoundFile = "sounds/a b.wav";
-    options.Save();
+    int nReplacements = 0;
+    SetBeforeReplaceHook([&](const std::string&) {
+        ++nReplacements;
+        return true;
+    });
+    EXPECT_TRUE(options.Save());
+    EXPECT_EQ(nReplacements, 1); // all fourteen keys in one replacement of the file
     EXPECT_EQ(TempFolder::Read(m_strPath), "[OPTIONS]\n"
                                            "nPredict=-3\n"
                                            "bTreasureChests=1\n"
@@ -118,6 +129,28 @@ TEST_F(ProgramOptionsTest, HandEditedFileKeepsEveryOtherLine)
                                            "[ZentavaRooms]\r\n"
                                            "Lobby=https://example.org/?a=b\r\n"
                                            "Caption only");
+}
+
+TEST_F(ProgramOptionsTest, SaveReportsWhatWasNotSaved)
+{
+    ProgramOptions options;
+    options.PlaySpeed = 700;
+    options.SoundFile = "two\nlines.wav"; // cannot stand in one line
+    EXPECT_FALSE(options.Save());
+    ProgramOptions loaded;
+    loaded.Load();
+    EXPECT_EQ(loaded.PlaySpeed, 700); // the other keys are saved all the same
+    EXPECT_EQ(loaded.SoundFile, "Brindlecote.wav");
+
+    // Interrupted before the replacement: the old file stays whole, every key as it was.
+    const std::string before = TempFolder::Read(m_strPath);
+    SetBeforeReplaceHook([](const std::string&) { return false; });
+    options.SoundFile = "ok.wav";
+    options.PlaySpeed = 300;
+    EXPECT_FALSE(options.Save());
+    EXPECT_EQ(TempFolder::Read(m_strPath), before);
+
+    EXPECT_FALSE(options.Save(CConfig(m_folder.Path()))); // a folder where the file should be
 }
 
 TEST_F(ProgramOptionsTest, PlaySpeedMin)
