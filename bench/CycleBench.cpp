@@ -81,12 +81,15 @@ struct X11Board
         desktop = X11Desktop::Open(nullptr, error);
         if (!desktop) return;
         page = sim::RenderWindow(sim::RandomScene(3), kLayout);
-        window = std::make_unique<TestWindow>("Glimmerhob - Chromium", "Chromium",
-                                              Rect{100, 80, 100 + page.m_nWidth, 80 + page.m_nHeight},
-                                              [this](int x, int y) {
-                                                  const COLORREF c = page.GetPixel(x, y);
-                                                  return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-                                              });
+        // QUORREL_BENCH_ON_SCREEN=1 measures against whatever shows the game already, for
+        // instance the practice page in a real browser.
+        if (const char* onScreen = std::getenv("QUORREL_BENCH_ON_SCREEN"); !onScreen || *onScreen != '1')
+            window = std::make_unique<TestWindow>(
+                "Glimmerhob - Chromium", "Chromium", Rect{100, 80, 100 + page.m_nWidth, 80 + page.m_nHeight},
+                [this](int x, int y) {
+                    const COLORREF c = page.GetPixel(x, y);
+                    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+                });
         board = std::make_unique<CGlimmerhobBoard>(*desktop);
         board->EnsureGameWindow();
         for (int i = 0; i < 7 && !board->m_screen.LocateGameArea(); ++i) {
