@@ -308,6 +308,12 @@ const Row kRows[] = {
      true},
 };
 
+// Test names carry the case; this keeps the listings readable.
+void PrintTo(const Row& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class CheckScreenTest : public ::testing::TestWithParam<Row>
 {
 };

@@ -33,6 +33,12 @@ const MoveCase kCases[] = {
     {"slots full", {{6, kC}}, {kA, kB, kC}, {}},
 };
 
+// Test names carry the case; this keeps the listings readable.
+void PrintTo(const MoveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class FindMoveTest : public ::testing::TestWithParam<std::tuple<MoveCase, bool>>
 {
   protected:

@@ -97,6 +97,12 @@ const Disturbance kDisturbances[] = {
      }},
 };
 
+// Test names carry the case; this keeps the listings readable.
+void PrintTo(const Disturbance& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DisturbedGames : public ::testing::TestWithParam<Disturbance>
 {
 };

@@ -91,6 +91,12 @@ const TimingCase kTimings[] = {
     {"fastest speed", 200, 0, 0, {0, 400, 800}},
 };
 
+// Test names carry the case; this keeps the listings readable.
+void PrintTo(const TimingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class WorkerTiming : public ::testing::TestWithParam<TimingCase>
 {
 };
