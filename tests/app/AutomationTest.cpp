@@ -3,8 +3,10 @@
 // the hint timeout, the Play Hint follow-up's retries, the play-time table and the options put
 // into effect.
 #include "app/AutomationRules.h"
+#include "app/CBoardView.h"
 #include "app/CGlimmerhobDlg.h"
 #include "app/CommandIds.h"
+#include "app/ResourcePixmaps.h"
 #include "app/VirtualTimerHost.h"
 #include "appcore/ProgramFolder.h"
 #include "resources/ResourceIds.h"
@@ -207,6 +209,57 @@ TEST_F(AutomationTest, AShownHintIsHiddenAfterThePauseAndTwoSeconds)
     timers->RunFor(1);
     EXPECT_FALSE(Board().m_bHintVisible);
     EXPECT_FALSE(timers->IsTimerSet(cmd::kTimerHintTimeout));
+}
+
+// The live window after Show Hint: the panel on screen shows the redrawn pieces with an arrow at
+// each planned move's panel point, and loses the arrows when the hint is hidden.
+TEST_F(AutomationTest, ShowHintPutsTheArrowsOnScreenAtThePlannedMoves)
+{
+    Open("AlwaysHint=0\n");
+    dialog->show();
+    ASSERT_TRUE(RunUntil([&] { return Board().m_bBoardFound.load(); })) << Board().GetStatusText();
+    dialog->OnCommand(cmd::IDC_SHOW_HINT);
+    ASSERT_TRUE(Board().m_snapshot.m_bReady) << Board().GetStatusText();
+    const std::vector<Move> moves = Board().m_snapshot.m_moves;
+    ASSERT_FALSE(moves.empty());
+    CBoardView& view = *dialog->BoardView();
+    const QImage shown = GrabWhenEqual(view, view.Render());
+    SaveArtifact(GrabFromScreen(*dialog), QStringLiteral("window-show-hint"));
+    ASSERT_EQ(Difference(shown, view.Render()), "") << "the panel on screen is what it paints";
+
+    // Every arrow pixel (all but the arrow's key colour) at each move's panel point.
+    const CExtBitmap& arrow = Board().m_bmpHintArrow;
+    const auto [width, height] = arrow.GetSize();
+    const COLORREF key = arrow.GetPixel(0, 0);
+    const auto arrowPixelsMissing = [&](const QImage& panel, const Move& move) {
+        int opaque = 0, missing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const COLORREF c = arrow.GetPixel(x, y);
+                if (c == key) continue;
+                ++opaque;
+                const QRgb q = panel.pixel(move.m_panelX + x, move.m_panelY + y);
+                if (qRgb(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF)) != (q | 0xFF000000))
+                    ++missing;
+            }
+        EXPECT_GT(opaque, 20) << "the arrow has a body";
+        return missing;
+    };
+    for (const Move& move : moves)
+        EXPECT_EQ(arrowPixelsMissing(shown, move), 0) << move.m_panelX << "," << move.m_panelY;
+    // The pieces are redrawn under them: the grid differs from the bare skin.
+    const QImage skinOnly =
+        LoadBitmapPixmap(res::IDB_PANEL_SKIN).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(
+        DiffersIn(shown, skinOnly.copy(0, 0, shown.width(), shown.height()), QRect(50, 68, 5 * 34, 3 * 40)));
+
+    // Hidden after the pause and two seconds: no arrow left where they were.
+    timers->RunFor(std::uint32_t(Board().m_nPauseAfterCycle) + 2000);
+    ASSERT_FALSE(Board().m_bHintVisible);
+    const QImage hidden = GrabWhenEqual(view, view.Render());
+    SaveArtifact(hidden, QStringLiteral("panel-hint-hidden"));
+    for (const Move& move : moves)
+        EXPECT_GT(arrowPixelsMissing(hidden, move), 0) << move.m_panelX << "," << move.m_panelY;
 }
 
 TEST_F(AutomationTest, PlayHintPlaysOneMoveThenRetriesTheReadTenTimes)
