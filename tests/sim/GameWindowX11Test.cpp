@@ -147,15 +147,17 @@ TEST_F(GameWindowX11Test, TheProgramWritesItsTotalsWhenStopped)
         // the window gets it, so ask for the totals (SIGUSR1) until both are in.
         Click({page.x + 150, page.y + 300});
         Click({page.x + 100, page.y + 500});
-        WaitUntil([&] {
-            std::filesystem::remove(totals);
-            kill(pid, SIGUSR1);
-            if (!WaitUntil([&] { return std::filesystem::exists(totals); }, std::chrono::seconds(2)))
-                return false;
-            std::ifstream in(totals);
-            const auto json = nlohmann::json::parse(in, nullptr, false);
-            return !json.is_discarded() && json["stray_clicks"].size() == 2;
-        });
+        WaitUntil(
+            [&] {
+                std::filesystem::remove(totals);
+                kill(pid, SIGUSR1);
+                if (!WaitUntil([&] { return std::filesystem::exists(totals); }, std::chrono::seconds(2)))
+                    return false;
+                std::ifstream in(totals);
+                const auto json = nlohmann::json::parse(in, nullptr, false);
+                return !json.is_discarded() && json["stray_clicks"].size() == 2;
+            },
+            std::chrono::seconds(30)); // a loaded machine (CI on two cores) may take its time
     }
     kill(pid, SIGTERM);
     int status = 0;
