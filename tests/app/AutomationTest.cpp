@@ -229,7 +229,7 @@ TEST_F(AutomationTest, ShowHintPutsTheArrowsOnScreenAtThePlannedMoves)
 
     // Every arrow pixel (all but the arrow's key colour) at each move's panel point.
     const CExtBitmap& arrow = Board().m_bmpHintArrow;
-    const auto [width, height] = arrow.GetSize();
+    const int width = arrow.GetSize().first, height = arrow.GetSize().second; // clang 14 captures no bindings
     const COLORREF key = arrow.GetPixel(0, 0);
     const auto arrowPixelsMissing = [&](const QImage& panel, const Move& move) {
         int opaque = 0, missing = 0;
