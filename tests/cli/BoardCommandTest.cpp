@@ -2,6 +2,8 @@
 #include "sim/render/RandomScene.h"
 #include "sim/render/Render.h"
 
+#include "tests/cli/RunCli.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -13,26 +15,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-struct Result
-{
-    int status;
-    std::string out;
-};
-
-// Runs quorrel-cli with `args`; stderr goes to `out` too when `withErrors`.
-Result RunCli(const std::string& args, bool withErrors = false)
-{
-    const std::string command =
-        std::string(QUORREL_CLI) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 std::string Temp(const std::string& name)
 {
@@ -53,7 +35,7 @@ TEST(BoardCommandTest, ReadsARenderedBoard)
         const sim::Scene scene = sim::RandomScene(seed);
         const std::string file = Temp("board.png");
         ASSERT_TRUE(sim::RenderGameArea(scene).SavePng(file));
-        const Result result = RunCli("board " + file + " --json");
+        const CliResult result = RunCli("board " + file + " --json");
         std::filesystem::remove(file);
         ASSERT_EQ(result.status, 0);
         const auto json = nlohmann::json::parse(result.out);
@@ -94,7 +76,7 @@ TEST(BoardCommandTest, NamesTheScreenAndTheStatus)
         scene.screen.number = 60;
         const std::string file = Temp("screen.png");
         ASSERT_TRUE(sim::RenderGameArea(scene).SavePng(file));
-        const Result result = RunCli("board " + file + " --json");
+        const CliResult result = RunCli("board " + file + " --json");
         std::filesystem::remove(file);
         ASSERT_EQ(result.status, 0);
         const auto json = nlohmann::json::parse(result.out);
@@ -126,7 +108,7 @@ TEST(BoardCommandTest, BadInputGivesOneLineAndAnError)
         {"board " + small + " --frobnicate", "unexpected argument"},
     };
     for (const Case& c : cases) {
-        const Result result = RunCli(c.args, true);
+        const CliResult result = RunCli(c.args, true);
         EXPECT_NE(result.status, 0) << c.args;
         EXPECT_NE(result.out.find(c.message), std::string::npos) << c.args << ": " << result.out;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;

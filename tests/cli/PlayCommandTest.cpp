@@ -1,4 +1,6 @@
 // quorrel-cli play as a user runs it: whole games on the simulated desktop, and bad input.
+#include "tests/cli/RunCli.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -9,27 +11,14 @@
 
 namespace {
 
-struct Result
+CliResult RunPlay(const std::string& environment, const std::string& args)
 {
-    int status;
-    std::string out;
-};
-
-Result RunPlay(const std::string& environment, const std::string& args)
-{
-    const std::string command = environment + " " + QUORREL_CLI + " play " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return RunCli("play " + args, true, environment);
 }
 
 TEST(PlayCommand, PlaysWholeGamesOnTheSimulatedDesktopAndCountsAsTheGameDoes)
 {
-    const Result r = RunPlay("QUORREL_DESKTOP=sim:4", "--games 3 --json");
+    const CliResult r = RunPlay("QUORREL_DESKTOP=sim:4", "--games 3 --json");
     ASSERT_EQ(r.status, 0) << r.out;
     const auto json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["games"], 3);
@@ -43,7 +32,7 @@ TEST(PlayCommand, PlaysWholeGamesOnTheSimulatedDesktopAndCountsAsTheGameDoes)
 
 TEST(PlayCommand, PrintsEachStatusChangeAndTheTotals)
 {
-    const Result r = RunPlay("QUORREL_DESKTOP=sim:4", "--games 1 --period 400");
+    const CliResult r = RunPlay("QUORREL_DESKTOP=sim:4", "--games 1 --period 400");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("status: Playing\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("status: Monitoring game\n"), std::string::npos) << r.out;
@@ -52,7 +41,7 @@ TEST(PlayCommand, PrintsEachStatusChangeAndTheTotals)
 
 TEST(PlayCommand, HintsNeverClick)
 {
-    const Result r = RunPlay("QUORREL_DESKTOP=sim:4", "--hint --minutes 0.5 --json");
+    const CliResult r = RunPlay("QUORREL_DESKTOP=sim:4", "--hint --minutes 0.5 --json");
     ASSERT_EQ(r.status, 0) << r.out;
     const auto json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["ended"], "time is up");
@@ -69,7 +58,7 @@ TEST(PlayCommand, BadInputGetsOneLineAndAFailingExit)
         {"QUORREL_DESKTOP=sim:abc", "--games 1"}, {"QUORREL_DESKTOP= DISPLAY=:9999", "--games 1"},
     };
     for (const auto& [environment, args] : cases) {
-        const Result r = RunPlay(environment, args);
+        const CliResult r = RunPlay(environment, args);
         EXPECT_NE(r.status, 0) << environment << " " << args;
         ASSERT_FALSE(r.out.empty());
         EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "one line: " << r.out;

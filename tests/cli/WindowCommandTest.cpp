@@ -2,6 +2,8 @@
 #include "sim/render/RandomScene.h"
 #include "sim/render/Render.h"
 
+#include "tests/cli/RunCli.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,25 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Result
-{
-    int status;
-    std::string out;
-};
-
-Result RunCli(const std::string& args, bool withErrors = false)
-{
-    const std::string command =
-        std::string(QUORREL_CLI) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
 
 std::string Temp(const std::string& name)
 {
@@ -89,7 +72,7 @@ TEST(WindowCommandTest, LocatesTheGameInAScreenshot)
         SCOPED_TRACE(c.name);
         const std::string file = Temp("page.png");
         ASSERT_TRUE(sim::RenderWindow(c.scene, c.layout).SavePng(file));
-        const Result result = RunCli("window " + file + " --json");
+        const CliResult result = RunCli("window " + file + " --json");
         std::filesystem::remove(file);
         ASSERT_EQ(result.status, 0);
         const auto json = nlohmann::json::parse(result.out);
@@ -104,7 +87,7 @@ TEST(WindowCommandTest, LocatesTheGameInAScreenshot)
     // The text form says the same.
     const std::string file = Temp("final.png");
     ASSERT_TRUE(sim::RenderWindow(OnScreen({.kind = sim::ScreenKind::Final, .number = 31})).SavePng(file));
-    const Result text = RunCli("window " + file);
+    const CliResult text = RunCli("window " + file);
     std::filesystem::remove(file);
     EXPECT_EQ(text.status, 0);
     EXPECT_EQ(text.out, "anchor: 317,469 (found in phase 3)\ngame area: [220, 90, 734, 510]\n"
@@ -141,12 +124,12 @@ TEST(WindowCommandTest, BadInputGivesOneLineAndAnError)
         {"window " + blank + " " + small, "not expected"},
     };
     for (const Case& c : cases) {
-        const Result result = RunCli(c.args, true);
+        const CliResult result = RunCli(c.args, true);
         EXPECT_NE(result.status, 0) << c.args;
         EXPECT_NE(result.out.find(c.message), std::string::npos) << c.args << ": " << result.out;
         EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
     }
-    const Result help = RunCli("window --help");
+    const CliResult help = RunCli("window --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: quorrel-cli window"), std::string::npos);
     for (const std::string& f : {notPicture, small, blank, folder})
