@@ -143,21 +143,22 @@ TEST_F(GameWindowX11Test, TheProgramWritesItsTotalsWhenStopped)
                              return Same(GrabArea(page, layout), sim::RenderGameArea(dealt));
                          });
     if (painted) {
-        // Two presses beside the game. The window manager may hold a press a moment before
-        // the window gets it, so ask for the totals (SIGUSR1) until both are in.
+        // Two presses beside the game, one at a time: the window manager may hold a press a
+        // moment before the window gets it (a press that comes while it focuses the window on
+        // the first one can be lost), so ask for the totals (SIGUSR1) until each is in.
+        auto strays = [&] {
+            std::filesystem::remove(totals);
+            kill(pid, SIGUSR1);
+            if (!WaitUntil([&] { return std::filesystem::exists(totals); }, std::chrono::seconds(2)))
+                return -1;
+            std::ifstream in(totals);
+            const auto json = nlohmann::json::parse(in, nullptr, false);
+            return json.is_discarded() ? -1 : int(json["stray_clicks"].size());
+        };
         Click({page.x + 150, page.y + 300});
+        WaitUntil([&] { return strays() == 1; }, std::chrono::seconds(30));
         Click({page.x + 100, page.y + 500});
-        WaitUntil(
-            [&] {
-                std::filesystem::remove(totals);
-                kill(pid, SIGUSR1);
-                if (!WaitUntil([&] { return std::filesystem::exists(totals); }, std::chrono::seconds(2)))
-                    return false;
-                std::ifstream in(totals);
-                const auto json = nlohmann::json::parse(in, nullptr, false);
-                return !json.is_discarded() && json["stray_clicks"].size() == 2;
-            },
-            std::chrono::seconds(30)); // a loaded machine (CI on two cores) may take its time
+        WaitUntil([&] { return strays() == 2; }, std::chrono::seconds(30));
     }
     kill(pid, SIGTERM);
     int status = 0;
