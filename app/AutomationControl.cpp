@@ -265,6 +265,6 @@ void CGlimmerhobDlg::ApplyOptions(bool startup)
     else
         m_board.m_bHintVisible = false;
     RefreshDisplay();
-    // The tray icon follows MinimizeToTray once it exists.
+    ApplyTrayOption();
     m_board.m_bHintVisible = m_options.AlwaysHint != 0;
 }

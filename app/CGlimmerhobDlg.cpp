@@ -1,9 +1,12 @@
 #include "app/CGlimmerhobDlg.h"
 
 #include "app/CBoardView.h"
+#include "app/CSystemTray.h"
 #include "app/CommandIds.h"
 #include "app/ResourcePixmaps.h"
 #include "app/SkinLayout.h"
+#include "app/StatusBarTicker.h"
+#include "app/SupportLibrary.h"
 #include "platform/Desktop.h"
 #include "resources/ResourceIds.h"
 
@@ -28,7 +31,8 @@ QRect ToRect(const skin::Box& box)
 CGlimmerhobDlg::CGlimmerhobDlg(Desktop& desktop, std::unique_ptr<TimerHost> timers, SoundPlayer sound,
                                QWidget* parent)
     : CSkinDialog(res::IDB_PANEL_SKIN, parent), m_desktop(desktop), m_pTimers(std::move(timers)),
-      m_playSound(std::move(sound)), m_board(desktop)
+      m_playSound(std::move(sound)), m_board(desktop), m_pTray(std::make_unique<CSystemTray>()),
+      m_pSupport(std::make_unique<SupportLibrary>())
 {
     m_options.Load(m_config);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -82,11 +86,14 @@ void CGlimmerhobDlg::OnInitDialog()
     });
     m_bExpanded = true;
 
+    InitTrayIcon();
     ApplyOptions(true);
     m_board.EnsureGameWindow();
     ShowBoardStatus();
     m_pTimers->SetTimer(cmd::kTimerHintTick, 900);
     m_pTimers->SetTimer(cmd::kTimerFront, 5000);
+    // Holding Control while the window opens keeps the news line off for this run.
+    if (!m_desktop.IsKeyDown(vk::kControl)) StartTicker();
 }
 
 void CGlimmerhobDlg::BuildMenuBar()
@@ -103,7 +110,7 @@ void CGlimmerhobDlg::BuildMenuBar()
     options->addSeparator();
     add(options, "Request a feature", cmd::ID_REQUEST_FEATURE);
     // The Rooms menu is filled from the settings file's rooms; without them it stays empty.
-    m_pMenuBar->addMenu(QStringLiteral("&Rooms"));
+    BuildRoomsMenu(m_pMenuBar->addMenu(QStringLiteral("&Rooms")));
     QMenu* help = m_pMenuBar->addMenu(QStringLiteral("&Help"));
     add(help, "&About...", cmd::ID_APP_ABOUT);
     help->addSeparator();
@@ -150,7 +157,24 @@ void CGlimmerhobDlg::OnCommand(int id)
     case cmd::ID_APP_EXIT:
         close();
         break;
-    default: // the options dialog, the About box, the support links and the rooms come later
+    case cmd::ID_PROGRAM_OPTIONS:
+        OnProgramOptions();
+        break;
+    case cmd::ID_TRAY_RESTORE:
+        OnTrayRestore();
+        break;
+    case cmd::ID_APP_ABOUT:
+    case cmd::IDM_ABOUTBOX:
+        OnAbout();
+        break;
+    case cmd::ID_WEBSITE:
+    case cmd::ID_INSTRUCTIONS:
+    case cmd::ID_REQUEST_FEATURE:
+    case cmd::ID_BUG_REPORT:
+        OnSupportCommand(id);
+        break;
+    default:
+        if (id >= cmd::ID_ROOMS_FIRST && id <= cmd::ID_ROOMS_LAST) OnRoom(id);
         break;
     }
 }
@@ -227,5 +251,8 @@ void CGlimmerhobDlg::changeEvent(QEvent* event)
     if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
     // Hidden into the tray only when a tray icon can bring the window back; otherwise a plain
     // minimise, whatever "Minimize to tray" says.
-    if (m_options.MinimizeToTray && TrayIconAvailable()) hide();
+    if (m_options.MinimizeToTray && TrayIconAvailable()) {
+        hide();
+        m_pTray->ShowIcon();
+    }
 }

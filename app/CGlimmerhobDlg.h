@@ -8,14 +8,21 @@
 #include "appcore/ProgramOptions.h"
 #include "board/CGlimmerhobBoard.h"
 
+#include <QPointer>
+
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 class CBoardView;
+class CSystemTray;
 class Desktop;
+class QMenu;
 class QMenuBar;
+class StatusBarTicker;
+class SupportLibrary;
 
 class CGlimmerhobDlg : public CSkinDialog
 {
@@ -54,6 +61,11 @@ class CGlimmerhobDlg : public CSkinDialog
     // The button of control `id` (1004, 1011, 1012, 1013), or null.
     CBitmapBtn* Button(int id) const;
     const CConfig& Config() const { return m_config; }
+    // The tray icon; not enabled where the desktop has no tray.
+    CSystemTray& Tray() const { return *m_pTray; }
+    // The news line while it runs, or null.
+    StatusBarTicker* Ticker() const;
+    SupportLibrary& Support() const { return *m_pSupport; }
 
     ProgramOptions m_options;
 
@@ -73,8 +85,22 @@ class CGlimmerhobDlg : public CSkinDialog
     void OnPlayHintFollowUp();
     void OnHintTick();
     void StopFromWatchdog();
+
+    // The options dialog (OptionsCommand.cpp).
+    void OnProgramOptions();
+    // The tray icon (TrayCommands.cpp).
+    void InitTrayIcon();
+    void ApplyTrayOption();
+    void OnTrayRestore();
     // Whether a tray icon could bring a hidden window back.
-    bool TrayIconAvailable() const { return false; } // the tray icon is not built yet
+    bool TrayIconAvailable() const;
+    // Rooms, About and the support library (RoomsAndHelp.cpp).
+    void BuildRoomsMenu(QMenu* rooms);
+    void OnRoom(int id);
+    void OnAbout();
+    void OnSupportCommand(int id);
+    // The news line (TickerStart.cpp).
+    void StartTicker();
 
     Desktop& m_desktop;
     std::unique_ptr<TimerHost> m_pTimers;
@@ -83,6 +109,11 @@ class CGlimmerhobDlg : public CSkinDialog
     CBoardView* m_pBoardView = nullptr;
     CGlimmerhobBoard m_board;
     CConfig m_config;
+    std::unique_ptr<CSystemTray> m_pTray;
+    QPointer<StatusBarTicker> m_pTicker;
+    std::unique_ptr<SupportLibrary> m_pSupport;
+    // Command id to address of each room of the Rooms menu.
+    std::map<int, std::string> m_rooms;
 
     // Automation.
     bool m_bRunning = false;

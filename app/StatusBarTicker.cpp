@@ -1,0 +1,1 @@
+#include "app/StatusBarTicker.h"
