@@ -1,5 +1,6 @@
 #include "appcore/ProgramFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -37,4 +38,14 @@ std::string MakeFullPath(const std::string& folder, const std::string& name)
     for (const char c : joined)
         if (c != '/' || result.empty() || result.back() != '/') result.push_back(c);
     return result;
+}
+
+std::string ResolveSoundFile(const std::string& folder, const std::string& name)
+{
+    const bool drive = name.size() >= 2 && name[1] == ':' &&
+                       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (name.empty() || drive || name.front() == '\\') return {};
+    std::string portable = name;
+    std::replace(portable.begin(), portable.end(), '\\', '/');
+    return MakeFullPath(folder, portable);
 }

@@ -11,3 +11,10 @@ void OverrideProgramFolder(std::string folder);
 // An absolute name is returned unchanged; any other name, directory part included, is taken
 // inside the folder. Doubled "/" in the result collapse to one.
 std::string MakeFullPath(const std::string& folder, const std::string& name);
+
+// The sound file named in the settings, resolved against the program folder. The file may have
+// been written on Windows: a backslash separates folders as a slash does ("sub\a.wav" is
+// "sub/a.wav"), while a name with a drive letter ("C:\Sounds\a.wav", "D:a.wav") or one that
+// starts with a backslash (the root of a Windows drive, a network share) cannot exist here.
+// Empty when there is nothing to play: such a name, or an empty one.
+std::string ResolveSoundFile(const std::string& folder, const std::string& name);

@@ -289,6 +289,31 @@ TEST(ProgramFolderTest, MakeFullPath)
         EXPECT_EQ(MakeFullPath(c.folder, c.name), c.expected) << c.folder << " + " << c.name;
 }
 
+TEST(ProgramFolderTest, ResolveSoundFile)
+{
+    struct Case
+    {
+        const char* name;
+        const char* expected; // "": nothing is played
+    };
+    const Case cases[] = {
+        {"Brindlecote.wav", "/opt/quorrel/Brindlecote.wav"},
+        {"sub\\file.wav", "/opt/quorrel/sub/file.wav"}, // written on Windows
+        {"sub\\\\deep/file.wav", "/opt/quorrel/sub/deep/file.wav"},
+        {"..\\share\\a.wav", "/opt/quorrel/../share/a.wav"},
+        {"/usr/share/sounds/a.wav", "/usr/share/sounds/a.wav"},
+        {"C:\\Sounds\\a.wav", ""}, // a drive cannot exist here
+        {"c:/Sounds/a.wav", ""},
+        {"D:a.wav", ""},
+        {"\\Sounds\\a.wav", ""},         // the root of a Windows drive
+        {"\\\\server\\share\\a.wav", ""}, // a network share
+        {"", ""},
+        {"1:a.wav", "/opt/quorrel/1:a.wav"}, // no drive letter
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveSoundFile("/opt/quorrel", c.name), c.expected) << c.name;
+}
+
 TEST(ProgramFolderTest, FolderOfTheRunningProgram)
 {
     const std::string folder = GetProgramFolder();
