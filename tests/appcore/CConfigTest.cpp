@@ -305,7 +305,7 @@ TEST(ProgramFolderTest, ResolveSoundFile)
         {"C:\\Sounds\\a.wav", ""}, // a drive cannot exist here
         {"c:/Sounds/a.wav", ""},
         {"D:a.wav", ""},
-        {"\\Sounds\\a.wav", ""},         // the root of a Windows drive
+        {"\\Sounds\\a.wav", ""},          // the root of a Windows drive
         {"\\\\server\\share\\a.wav", ""}, // a network share
         {"", ""},
         {"1:a.wav", "/opt/quorrel/1:a.wav"}, // no drive letter
