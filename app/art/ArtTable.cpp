@@ -47,6 +47,8 @@ void MakeArt(const ArtSink& sink)
     }
     for (const auto& [size, id] : kIcons)
         sink(id, DrawAppIcon(size), 4);
+    sink(res::IDI_OPEN_FOLDER, DrawOpenFolderIcon(), 4);
+    sink(res::IDI_PLAY_SOUND, DrawPlaySoundIcon(), 4);
 }
 
 } // namespace art

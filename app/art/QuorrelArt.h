@@ -20,6 +20,9 @@ ArtImage DrawButtonBackdrop();
 ArtImage DrawButtonFace(std::string_view label, Symbol symbol, Face face);
 // size x size with alpha.
 ArtImage DrawAppIcon(int size);
+// 16 x 16 with alpha: the options dialog's sound test and browse buttons.
+ArtImage DrawPlaySoundIcon();
+ArtImage DrawOpenFolderIcon();
 
 // Every picture with its bitmap id and the channels its file has (3 opaque, 4 with alpha).
 using ArtSink = std::function<void(int id, const ArtImage& picture, int channels)>;

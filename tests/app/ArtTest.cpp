@@ -137,4 +137,35 @@ TEST(SkinArt, IconIsSeeThroughAroundItsTileAtEverySize)
     }
 }
 
+TEST(SkinArt, DialogIconsAreARedPlayTriangleAndAYellowFolder)
+{
+    const auto opaqueIn = [](const ArtImage& icon, int x) {
+        int count = 0;
+        for (int y = 0; y < icon.Height(); ++y)
+            count += icon.At(x, y).a > 0.5f ? 1 : 0;
+        return count;
+    };
+    const ArtImage play = art::DrawPlaySoundIcon();
+    ASSERT_EQ(play.Width(), 16);
+    ASSERT_EQ(play.Height(), 16);
+    EXPECT_EQ(play.At(0, 0).a, 0);
+    EXPECT_EQ(play.At(15, 15).a, 0);
+    const Color middle = play.At(7, 8);
+    EXPECT_EQ(middle.a, 1);
+    EXPECT_GT(middle.r, middle.g + 100);
+    EXPECT_GT(middle.r, middle.b + 100);
+    EXPECT_GT(opaqueIn(play, 5), 3 * opaqueIn(play, 12)) << "wide on the left, the tip on the right";
+
+    const ArtImage folder = art::DrawOpenFolderIcon();
+    ASSERT_EQ(folder.Width(), 16);
+    ASSERT_EQ(folder.Height(), 16);
+    EXPECT_EQ(folder.At(15, 0).a, 0) << "nothing right of the tab";
+    EXPECT_EQ(folder.At(0, 15).a, 0);
+    for (const auto& [x, y] : {std::pair{3, 5}, std::pair{8, 11}}) {
+        const Color c = folder.At(x, y);
+        EXPECT_EQ(c.a, 1) << x << ", " << y;
+        EXPECT_TRUE(c.r > 200 && c.g > 140 && c.b < 150) << "yellow at " << x << ", " << y;
+    }
+}
+
 } // namespace
