@@ -23,8 +23,8 @@ SupportLibrary::~SupportLibrary() = default;
 
 void SupportLibrary::SetPath(std::string path)
 {
-    // The library stays mapped: Qt unloads a library only when asked, and nothing here may
-    // call into code that is gone.
+    // Never unloaded: the library may have left something behind (a timer, a window) whose
+    // code must stay.
     m_pLibrary.reset();
     m_strPath = std::move(path);
     m_bTried = false;

@@ -26,8 +26,8 @@ class SupportLibrary
     SupportLibrary(const SupportLibrary&) = delete;
     SupportLibrary& operator=(const SupportLibrary&) = delete;
 
-    // From now on uses `path` instead (empty: the usual places again); a library already
-    // loaded is let go.
+    // From now on uses `path` instead (empty: the usual places again), loaded on the next
+    // call; a library already loaded is no longer called (it stays mapped).
     void SetPath(std::string path);
 
     // Where the library is looked for, first match wins.
