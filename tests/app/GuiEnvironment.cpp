@@ -1,6 +1,7 @@
 // The GUI suites' QApplication: made once, before the first test, on the display the suite
 // runs on, with the program's own settings (fixed pixels). Listing the tests needs no display.
 #include "app/QtEnvironment.h"
+#include "app/TickerSource.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -18,6 +19,11 @@ class QtApplicationEnvironment : public ::testing::Environment
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) return; // the suites skip themselves
         PrepareQtEnvironment();
+        // No suite reaches the maker's server: the news line fails at once unless a suite
+        // points it at a server of its own.
+        TickerSource nowhere;
+        nowhere.address.clear();
+        OverrideTickerSource(nowhere);
         m_pApp = std::make_unique<QApplication>(m_argc, m_argv);
     }
     void TearDown() override { m_pApp.reset(); }
