@@ -46,15 +46,20 @@ QPoint Center(const QRect& rect)
     return rect.center();
 }
 
-// Clicks at `at` once the pointer is seen there by the window under it (a window manager may
-// hold the pointer a moment, as openbox does while it animates a minimise).
-void Click(Desktop& desktop, QPoint at, MouseButton button, int times = 1)
+// Moves the pointer to `at` and waits until this program's window there sees it (a window
+// manager may hold the pointer a moment, as openbox does while it animates a minimise).
+void PointAt(Desktop& desktop, QPoint at)
 {
     desktop.MoveCursor({at.x(), at.y()});
     WaitFor([&] {
         const QWidget* under = QApplication::widgetAt(at);
         return under && under->underMouse();
     });
+}
+
+void Click(Desktop& desktop, QPoint at, MouseButton button, int times = 1)
+{
+    PointAt(desktop, at);
     for (int i = 0; i < times; ++i) {
         desktop.ButtonDown(button);
         desktop.ButtonUp(button);
@@ -118,6 +123,10 @@ class TrayTest : public ::testing::Test
     void TearDown() override
     {
         dialog.reset();
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
         if (tray.state() != QProcess::NotRunning) {
             tray.terminate();
             if (!tray.waitForFinished(5000)) {
@@ -172,6 +181,25 @@ class TrayTest : public ::testing::Test
         return place;
     }
 
+    // The real program's main window once it shows, or 0.
+    WindowId ProgramWindow()
+    {
+        for (const WindowInfo& info : desktop->ListWindows())
+            if (info.title == kTitle && info.visible) return info.id;
+        return 0;
+    }
+
+    // Trayer's panel at the top right of the screen; it grows to hold the icons docked in it.
+    Rect TrayPanel()
+    {
+        WindowInfo panel;
+        const Point screen = desktop->ScreenSize();
+        if (!desktop->GetWindowInfo(desktop->WindowAt({screen.x - 1, 1}), panel) ||
+            panel.className != "trayer")
+            return {};
+        return panel.rect;
+    }
+
     WindowInfo X11Info()
     {
         WindowInfo info;
@@ -182,6 +210,7 @@ class TrayTest : public ::testing::Test
     TempFolder folder;
     std::unique_ptr<X11Desktop> desktop;
     QProcess tray;
+    QProcess program; // the real quorrel, where a test starts it
     VirtualTimerHost* timers = nullptr;
     std::unique_ptr<CGlimmerhobDlg> dialog;
 };
@@ -393,6 +422,59 @@ TEST_F(TrayTest, WithNoTrayTheWindowMinimisesNormally)
     EXPECT_TRUE(dialog->isVisible()) << "hidden with no icon to bring it back";
     EXPECT_TRUE(WaitFor([&] { return X11Info().minimised; })) << "not minimised on the screen";
     EXPECT_TRUE(X11Info().visible);
+}
+
+// The real program, started with "Minimize to tray" set: its icon is in the tray from the start,
+// minimising hides its window there, and Exit in the icon's menu ends it.
+TEST_F(TrayTest, TheProgramEndsWhenExitIsChosenInItsIconsMenu)
+{
+    START_TRAY_OR_SKIP();
+    ASSERT_EQ(ProgramWindow(), 0u) << "another Quorrel window is open";
+    // A copy of the program in a folder of its own, beside its settings file.
+    const std::string copy = folder.File("quorrel");
+    std::filesystem::copy_file(QUORREL_PROGRAM, copy);
+    WriteSettings(true);
+    program.start(QString::fromStdString(copy), {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    WindowId window = 0;
+    ASSERT_TRUE(WaitFor([&] { return (window = ProgramWindow()) != 0; }, 10000)) << "no window";
+    Rect panel;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            panel = TrayPanel();
+            return panel.Width() >= 16;
+        },
+        5000))
+        << "no icon in the tray";
+    SaveArtifact(Capture(*desktop, QRect(panel.left, panel.top, panel.Width(), panel.Height())),
+                 QStringLiteral("tray-program"));
+    if (desktop->HasWindowManager()) {
+        Minimise(window);
+        ASSERT_TRUE(WaitFor([&] {
+            WindowInfo info;
+            return !desktop->GetWindowInfo(window, info) || !info.visible;
+        })) << "minimising did not hide the window";
+    }
+
+    // The menu opens at the pointer, over the point just below it.
+    const Point icon{(panel.left + panel.right) / 2, (panel.top + panel.bottom) / 2};
+    const Point inMenu{icon.x, icon.y + 20};
+    const WindowId beforeMenu = desktop->WindowAt(inMenu);
+    bool menuOpen = false;
+    // Again where a window manager still held the pointer for the first click.
+    for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
+        desktop->MoveCursor(icon);
+        desktop->ButtonDown(MouseButton::Right);
+        desktop->ButtonUp(MouseButton::Right);
+        menuOpen = WaitFor([&] { return desktop->WindowAt(inMenu) != beforeMenu; }, 1500);
+    }
+    ASSERT_TRUE(menuOpen) << "no menu";
+    desktop->KeyDown('E'); // &Exit
+    desktop->KeyUp('E');
+    ASSERT_TRUE(program.waitForFinished(5000)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(WaitFor([&] { return TrayPanel().Width() < 16; })) << "the icon stayed in the tray";
 }
 
 } // namespace
