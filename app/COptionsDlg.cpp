@@ -94,8 +94,17 @@ void COptionsDlg::CreateControls()
 {
     // Created in the template's order, which is also the order the Tab key follows; a group
     // box comes before the controls drawn on it.
-    const auto group = [this](const char* title, QRect place) {
+    // Group boxes as the system draws them: the title on the frame's top line, at the box's top.
+    const QString groupStyle =
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); border-radius: 2px;"
+                       " margin-top: %1px; }"
+                       "QGroupBox::title { subcontrol-origin: margin;"
+                       " subcontrol-position: top left; left: %2px; padding: 0 2px; }")
+            .arg(m_nBaseY / 2)
+            .arg(m_nBaseX);
+    const auto group = [&](const char* title, QRect place) {
         auto* box = new QGroupBox(QString::fromUtf8(title), this);
+        box->setStyleSheet(groupStyle);
         box->setGeometry(place);
         return box;
     };
@@ -128,15 +137,19 @@ void COptionsDlg::CreateControls()
     m_pChkMinimizeToTray = check(opt::IDC_MINIMIZE_TO_TRAY, "Minimize to tray", Units(12, 38, 64, 10));
 
     group("Auto Play", Units(96, 7, 104, 47));
-    m_pChkAlwaysPlayAgain = check(opt::IDC_ALWAYS_PLAY_AGAIN, "Always play again", Units(102, 16, 72, 10));
-    label("Play Time:", Units(102, 28, 34, 10));
+    m_pChkAlwaysPlayAgain = check(opt::IDC_ALWAYS_PLAY_AGAIN, "Always play again", Units(102, 16, 72, 8));
+    // The list's height is its drop-down's; the closed list is as tall as the style makes it,
+    // with its label beside its middle.
     m_pCboPlayTime = new QComboBox(this);
     for (const char* entry :
          {"never stop", "1 hour", "2 hours", "4 hours", "8 hours", "16 hours", "24 hours"})
         m_pCboPlayTime->addItem(QString::fromUtf8(entry));
-    const QRect list = Units(140, 26, 57, 12);
-    m_pCboPlayTime->setGeometry(list.x(), list.center().y() - m_pCboPlayTime->sizeHint().height() / 2,
-                                list.width(), m_pCboPlayTime->sizeHint().height());
+    QRect list = Units(140, 25, 57, 96);
+    list.setHeight(m_pCboPlayTime->sizeHint().height());
+    QRect playTime = Units(102, 27, 34, 8);
+    playTime.moveTop(list.center().y() - playTime.height() / 2);
+    label("Play Time:", playTime);
+    m_pCboPlayTime->setGeometry(list);
     m_controls[opt::IDC_PLAY_TIME] = m_pCboPlayTime;
 
     group("Sound", Units(8, 57, 192, 38));
@@ -155,8 +168,8 @@ void COptionsDlg::CreateControls()
     m_pSldSpeed = new QSlider(Qt::Horizontal, this);
     m_pSldSpeed->setGeometry(Units(33, 109, 140, 15));
     m_controls[opt::IDC_PLAY_SPEED] = m_pSldSpeed;
-    label("fast", Units(14, 110, 12, 12));
-    label("slow", Units(176, 110, 15, 12));
+    label("fast", Units(14, 110, 12, 8));
+    label("slow", Units(176, 110, 15, 8));
 
     QPushButton* ok = button(opt::IDOK, "OK", Units(15, 134, 58, 16));
     ok->setDefault(true);
