@@ -7,10 +7,35 @@
 
 #include <CLI/CLI.hpp>
 #include <QApplication>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
 #include <iostream>
+#include <memory>
+
+namespace {
+
+// Plays one sound file at a time, asynchronously. The sound system is opened with the first
+// sound, so a run that plays none never touches it; without an audio output nothing plays and
+// nothing complains, as with a file that cannot be played.
+class SoundEffectPlayer
+{
+  public:
+    void Play(const std::string& path)
+    {
+        if (QMediaDevices::audioOutputs().isEmpty()) return;
+        if (!m_pEffect) m_pEffect = std::make_unique<QSoundEffect>();
+        m_pEffect->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+        m_pEffect->play(); // starts once the file is loaded; a second play starts it again
+    }
+
+  private:
+    std::unique_ptr<QSoundEffect> m_pEffect;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -38,12 +63,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorrel"));
     QApplication::setDesktopFileName(QStringLiteral("quorrel"));
 
-    QSoundEffect startupSound;
-    const auto playSound = [&startupSound](const std::string& path) {
-        startupSound.setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
-        startupSound.play();
-    };
-    CGlimmerhobDlg dialog(*desktop, std::make_unique<QtTimerHost>(), playSound);
+    SoundEffectPlayer sound;
+    CGlimmerhobDlg dialog(*desktop, std::make_unique<QtTimerHost>(),
+                          [&sound](const std::string& path) { sound.Play(path); });
     dialog.show();
     return QApplication::exec();
 }
