@@ -127,15 +127,7 @@ class TrayTest : public ::testing::Test
             program.kill();
             program.waitForFinished(5000);
         }
-        if (tray.state() != QProcess::NotRunning) {
-            tray.terminate();
-            if (!tray.waitForFinished(5000)) {
-                tray.kill();
-                tray.waitForFinished(5000);
-            }
-            // The next test in this process must not see the tray it left.
-            WaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); });
-        }
+        StopTray();
         OverrideProgramFolder({});
     }
 
@@ -149,6 +141,18 @@ class TrayTest : public ::testing::Test
                             QStringLiteral("--height"), QStringLiteral("32")});
         return tray.waitForStarted(5000) &&
                WaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000);
+    }
+
+    void StopTray()
+    {
+        if (tray.state() == QProcess::NotRunning) return;
+        tray.terminate();
+        if (!tray.waitForFinished(5000)) {
+            tray.kill();
+            tray.waitForFinished(5000);
+        }
+        // What comes next must not see the tray it left.
+        WaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); });
     }
 
     void WriteSettings(bool minimizeToTray)
@@ -411,17 +415,30 @@ TEST_F(TrayTest, DefaultItemIsWhatADoubleClickSends)
     }
 }
 
+// Also where the tray goes away after the icon was added (its panel ended): no icon can bring the
+// window back from there.
 TEST_F(TrayTest, WithNoTrayTheWindowMinimisesNormally)
 {
     if (!desktop->HasWindowManager()) GTEST_SKIP() << "only a window manager minimises";
-    OpenWindow(true);
-    EXPECT_FALSE(dialog->Tray().IsEnabled());
-    EXPECT_EQ(dialog->Tray().Icon(), nullptr);
-    Minimise(WindowId(dialog->winId()));
-    ASSERT_TRUE(WaitFor([&] { return dialog->isMinimized(); }));
-    EXPECT_TRUE(dialog->isVisible()) << "hidden with no icon to bring it back";
-    EXPECT_TRUE(WaitFor([&] { return X11Info().minimised; })) << "not minimised on the screen";
-    EXPECT_TRUE(X11Info().visible);
+    for (const bool trayAtStart : {false, true}) {
+        SCOPED_TRACE(trayAtStart ? "tray gone after the start" : "no tray");
+        if (trayAtStart) {
+            if (!StartTray()) continue; // no trayer here
+            OpenWindow(true);
+            EXPECT_TRUE(dialog->Tray().IsEnabled());
+            StopTray();
+        } else {
+            OpenWindow(true);
+            EXPECT_FALSE(dialog->Tray().IsEnabled());
+            EXPECT_EQ(dialog->Tray().Icon(), nullptr);
+        }
+        Minimise(WindowId(dialog->winId()));
+        ASSERT_TRUE(WaitFor([&] { return dialog->isMinimized(); }));
+        EXPECT_TRUE(dialog->isVisible()) << "hidden with no icon to bring it back";
+        EXPECT_TRUE(WaitFor([&] { return X11Info().minimised; })) << "not minimised on the screen";
+        EXPECT_TRUE(X11Info().visible);
+        dialog.reset();
+    }
 }
 
 // The real program, started with "Minimize to tray" set: its icon is in the tray from the start,
