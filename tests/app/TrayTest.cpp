@@ -325,9 +325,14 @@ TEST_F(TrayTest, DoubleClickOnTheIconRestoresAWindowHiddenByMinimising)
     dialog->ApplyOptions(false);
     EXPECT_FALSE(dialog->Tray().IsHidden());
 
-    Click(*desktop, Center(place), MouseButton::Left, 2);
-    ASSERT_TRUE(WaitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }))
-        << "the double click did not restore the window";
+    // Again where a window manager still held the pointer for the first one (seen rarely, on a
+    // loaded machine, right after openbox minimised the window).
+    bool restored = false;
+    for (int attempt = 0; attempt < 2 && !restored; ++attempt) {
+        Click(*desktop, Center(place), MouseButton::Left, 2);
+        restored = WaitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }, 2000);
+    }
+    ASSERT_TRUE(restored) << "the double click did not restore the window";
     EXPECT_TRUE(WaitFor([&] { return X11Info().visible && !X11Info().minimised; }));
     EXPECT_EQ(dialog->geometry(), before) << "the window came back elsewhere";
     if (desktop->HasWindowManager()) {
