@@ -2,8 +2,17 @@
 #include "app/CGlimmerhobDlg.h"
 #include "app/COptionsDlg.h"
 
+#include <QApplication>
+
 void CGlimmerhobDlg::OnProgramOptions()
 {
+    // One dialog at a time: the tray's menu can still ask while one is open, and a second
+    // dialog's OK would be overwritten by the first's.
+    if (auto* open = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget())) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     COptionsDlg dialog(m_options, m_config, m_playSound, this);
     if (dialog.exec() != QDialog::Accepted) return;
     m_options = dialog.Options();

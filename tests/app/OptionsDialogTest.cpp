@@ -361,6 +361,19 @@ TEST_F(OptionsDialogTest, DefaultRestoresEveryOptionButPredict)
     EXPECT_EQ(edited.Use2AsWild, 1);
 }
 
+TEST_F(OptionsDialogTest, HandEditedValuesOutsideTheControls)
+{
+    // A play time beyond the list selects no entry and is kept; a check box takes any value
+    // but 0 as ticked and gives back 1.
+    COptionsDlg& options = Open("PlayTime=7\nAlwaysOnTop=2\nAlwaysHint=-1\n");
+    EXPECT_EQ(Get<QComboBox>(options, opt::IDC_PLAY_TIME)->currentIndex(), -1);
+    EXPECT_TRUE(Check(options, opt::IDC_ALWAYS_ON_TOP)->isChecked());
+    Get<QPushButton>(options, opt::IDOK)->click();
+    EXPECT_EQ(options.Options().PlayTime, 7);
+    EXPECT_EQ(options.Options().AlwaysOnTop, 1);
+    EXPECT_EQ(options.Options().AlwaysHint, 1);
+}
+
 TEST_F(OptionsDialogTest, TestButtonPlaysTheResolvedFileOnce)
 {
     struct Case
@@ -451,6 +464,19 @@ TEST_F(OptionsDialogTest, OkSavesTheFourteenKeysInOrderAndAppliesThemWithoutSoun
         Get<QLineEdit>(options, opt::IDC_SOUND_FILE)->setText(QStringLiteral("chime.wav"));
         Get<QComboBox>(options, opt::IDC_PLAY_TIME)->setCurrentIndex(3);
         Slider(options)->setValue(3);
+        // Asked again while it is open (the tray's menu): the same dialog stays, no second one
+        // (one that came would be cancelled, so the test goes on).
+        int second = 0;
+        QTimer::singleShot(100, &options, [&] {
+            if (auto* other = qobject_cast<COptionsDlg*>(QApplication::activeModalWidget());
+                other != &options) {
+                ++second;
+                other->reject();
+            }
+        });
+        window->OnCommand(cmd::ID_PROGRAM_OPTIONS);
+        EXPECT_EQ(second, 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), &options);
         Press(&options, Qt::Key_Return); // Enter is OK
     });
     EXPECT_EQ(Lines(TempFolder::Read(folder.File(kIni))),
