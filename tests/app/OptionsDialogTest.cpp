@@ -568,4 +568,25 @@ TEST_F(OptionsDialogTest, UnsavedOptionsStillApplyAndTheStatusLineSaysSo)
     EXPECT_EQ(folder.Listing(), std::string(kIni) + " ");
 }
 
+TEST_F(OptionsDialogTest, StartUpSoundTakesNamesWrittenOnWindows)
+{
+    struct Case
+    {
+        const char* soundFile;
+        std::vector<std::string> played;
+    };
+    const Case cases[] = {
+        {"sub\\start.wav", {folder.File("sub/start.wav")}},
+        {"C:\\Program Files\\Quorrel\\start.wav", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        sounds.clear();
+        const std::string ini =
+            std::string("[OPTIONS]\nPlaySoundStartup2=1\nSoundFile=") + c.soundFile + "\n";
+        OpenWindow(&ini);
+        EXPECT_EQ(sounds, c.played) << c.soundFile;
+    }
+}
+
 } // namespace
