@@ -31,7 +31,11 @@ QString LimitTip(const QString& tip)
 
 } // namespace
 
-CSystemTray::CSystemTray() = default;
+CSystemTray::CSystemTray()
+{
+    m_trayWatch.setInterval(1000);
+    connect(&m_trayWatch, &QTimer::timeout, this, &CSystemTray::WatchTray);
+}
 
 CSystemTray::~CSystemTray()
 {
@@ -68,6 +72,7 @@ bool CSystemTray::Create(CommandSink sink, const QString& tip, const QIcon& icon
     m_pIcon->show();
     m_bEnabled = true;
     m_bHidden = false;
+    m_trayWatch.start();
     return true;
 }
 
@@ -76,6 +81,7 @@ void CSystemTray::ShowIcon()
     if (!m_bEnabled || !m_bHidden) return;
     m_pIcon->show();
     m_bHidden = false;
+    m_trayWatch.start();
 }
 
 void CSystemTray::HideIcon()
@@ -83,6 +89,7 @@ void CSystemTray::HideIcon()
     if (!m_bEnabled || m_bHidden) return;
     m_pIcon->hide();
     m_bHidden = true;
+    m_trayWatch.stop();
 }
 
 void CSystemTray::RemoveIcon()
@@ -94,6 +101,7 @@ void CSystemTray::RemoveIcon()
     m_pIcon->hide();
     m_bEnabled = false;
     m_bHidden = false;
+    m_trayWatch.stop();
 }
 
 bool CSystemTray::SetMenuDefaultItem(int item, bool byPosition)
@@ -141,4 +149,11 @@ void CSystemTray::OnActivated(QSystemTrayIcon::ActivationReason reason)
 void CSystemTray::Send(int command) const
 {
     if (m_sink) m_sink(command);
+}
+
+void CSystemTray::WatchTray()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) return;
+    m_trayWatch.stop();
+    if (m_onTrayLost) m_onTrayLost();
 }

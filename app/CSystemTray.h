@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -41,6 +42,10 @@ class CSystemTray : public QObject
     // (separators count) or a command id. False when the menu has no such command item.
     bool SetMenuDefaultItem(int item, bool byPosition);
 
+    // Runs when the tray goes away while the icon is shown in it (its panel ended); the icon
+    // comes back by itself if a tray appears again.
+    void SetTrayLostHandler(std::function<void()> handler) { m_onTrayLost = std::move(handler); }
+
     bool IsEnabled() const { return m_bEnabled; }
     bool IsHidden() const { return m_bHidden; }
     // The icon and its menu once created (null before); for the window and the tests.
@@ -53,12 +58,16 @@ class CSystemTray : public QObject
     QAction* FindItem(int item, bool byPosition) const;
     bool MarkDefault();
     void Send(int command) const;
+    void WatchTray();
 
     bool m_bEnabled = false;
     bool m_bHidden = false;
     int m_nDefaultItem = 0;
     bool m_bDefaultByPosition = true;
     CommandSink m_sink;
+    std::function<void()> m_onTrayLost;
+    // Looks for the tray now and then while the icon is shown: Qt tells nobody when it goes.
+    QTimer m_trayWatch;
     std::unique_ptr<QMenu> m_pMenu;
     std::unique_ptr<QSystemTrayIcon> m_pIcon;
 };

@@ -26,6 +26,12 @@ void CGlimmerhobDlg::InitTrayIcon()
         },
         QString::fromStdString(tip), LoadAppIcon(), cmd::IDI_TRAY);
     m_pTray->SetMenuDefaultItem(cmd::ID_TRAY_RESTORE, false);
+    m_pTray->SetTrayLostHandler([this] {
+        // A window hidden in a tray that is gone could never come back: it returns as a
+        // minimised window, which the taskbar or window list still offers. Minimising into
+        // the tray is what leaves it hidden and minimised.
+        if (!isVisible() && isMinimized()) showMinimized();
+    });
     m_pTray->HideIcon();
 }
 

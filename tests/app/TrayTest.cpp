@@ -421,25 +421,25 @@ TEST_F(TrayTest, DefaultItemIsWhatADoubleClickSends)
 }
 
 // Also where the tray goes away after the icon was added (its panel ended): no icon can bring the
-// window back from there.
+// window back from there, and a window hidden in it when it goes comes back minimised.
 TEST_F(TrayTest, WithNoTrayTheWindowMinimisesNormally)
 {
     if (!desktop->HasWindowManager()) GTEST_SKIP() << "only a window manager minimises";
-    for (const bool trayAtStart : {false, true}) {
-        SCOPED_TRACE(trayAtStart ? "tray gone after the start" : "no tray");
-        if (trayAtStart) {
-            if (!StartTray()) continue; // no trayer here
-            OpenWindow(true);
-            EXPECT_TRUE(dialog->Tray().IsEnabled());
-            StopTray();
-        } else {
-            OpenWindow(true);
-            EXPECT_FALSE(dialog->Tray().IsEnabled());
-            EXPECT_EQ(dialog->Tray().Icon(), nullptr);
-        }
+    enum class Tray { None, GoneBeforeMinimise, GoneWhileHiddenInIt };
+    for (const Tray way : {Tray::None, Tray::GoneBeforeMinimise, Tray::GoneWhileHiddenInIt}) {
+        SCOPED_TRACE(int(way));
+        if (way != Tray::None && !StartTray()) continue; // no trayer here
+        OpenWindow(true);
+        EXPECT_EQ(dialog->Tray().IsEnabled(), way != Tray::None);
+        if (way == Tray::GoneBeforeMinimise) StopTray();
         Minimise(WindowId(dialog->winId()));
-        ASSERT_TRUE(WaitFor([&] { return dialog->isMinimized(); }));
-        EXPECT_TRUE(dialog->isVisible()) << "hidden with no icon to bring it back";
+        if (way == Tray::GoneWhileHiddenInIt) {
+            ASSERT_TRUE(WaitFor([&] { return !dialog->isVisible(); }))
+                << "minimising did not hide the window";
+            StopTray();
+        }
+        ASSERT_TRUE(WaitFor([&] { return dialog->isMinimized() && dialog->isVisible(); }))
+            << "hidden with no icon to bring it back";
         EXPECT_TRUE(WaitFor([&] { return X11Info().minimised; })) << "not minimised on the screen";
         EXPECT_TRUE(X11Info().visible);
         dialog.reset();
