@@ -44,6 +44,8 @@ void TickerDownload::Start(const TickerSource& source)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setRawHeader("Cache-Control", "no-cache"); // fresh from any cache on the way, too
     request.setMaximumRedirectsAllowed(5);
+    // One small file: plain HTTP/1.1, whose reads the buffer limit below holds back.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!source.caCertificates.isEmpty()) tls.setCaCertificates(source.caCertificates);
