@@ -48,7 +48,19 @@ void CGlimmerhobDlg::RefreshDisplay()
 
 void CGlimmerhobDlg::ShowBoardStatus()
 {
+    if (!m_strNotice.isEmpty() && std::int32_t(m_dwNoticeUntil - m_desktop.TickCount()) > 0) {
+        SetStatusText(0, m_strNotice);
+        return;
+    }
+    m_strNotice.clear();
     SetStatusText(0, QString::fromStdString(m_board.GetStatusText()));
+}
+
+void CGlimmerhobDlg::ShowNotice(const QString& text, std::uint32_t ms)
+{
+    m_strNotice = text;
+    m_dwNoticeUntil = m_desktop.TickCount() + ms;
+    ShowBoardStatus();
 }
 
 void CGlimmerhobDlg::OnStartStop()

@@ -80,6 +80,8 @@ class CGlimmerhobDlg : public CSkinDialog
     void BuildMenuBar();
     void OnCollapse();
     void ShowBoardStatus();
+    // Shows `text` in the status line in place of the board's status for `ms` milliseconds.
+    void ShowNotice(const QString& text, std::uint32_t ms);
     void OnWatchdog();
     void OnClock();
     void OnPlayHintFollowUp();
@@ -114,6 +116,10 @@ class CGlimmerhobDlg : public CSkinDialog
     std::unique_ptr<SupportLibrary> m_pSupport;
     // Command id to address of each room of the Rooms menu.
     std::map<int, std::string> m_rooms;
+
+    // A message that holds the status line for a while (the board's status returns after).
+    QString m_strNotice;
+    std::uint32_t m_dwNoticeUntil = 0;
 
     // Automation.
     bool m_bRunning = false;

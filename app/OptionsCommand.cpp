@@ -4,6 +4,13 @@
 
 #include <QApplication>
 
+namespace {
+
+// Long enough to be read; the hint tick rewrites the status line about every second.
+constexpr std::uint32_t kNoticeShownFor = 5000;
+
+} // namespace
+
 void CGlimmerhobDlg::OnProgramOptions()
 {
     // One dialog at a time: the tray's menu can still ask while one is open, and a second
@@ -20,5 +27,5 @@ void CGlimmerhobDlg::OnProgramOptions()
     // Options that could not be stored still hold for this run; the user is told, since the
     // next start would quietly bring the old ones back.
     ApplyOptions(false);
-    if (!saved) SetStatusText(0, QStringLiteral(" Options not saved"));
+    if (!saved) ShowNotice(QStringLiteral(" Options not saved"), kNoticeShownFor);
 }

@@ -566,6 +566,14 @@ TEST_F(OptionsDialogTest, UnsavedOptionsStillApplyAndTheStatusLineSaysSo)
     EXPECT_EQ(window->StatusText(0), QStringLiteral(" Options not saved"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.File(kIni)));
     EXPECT_EQ(folder.Listing(), std::string(kIni) + " ");
+
+    // The hint tick rewrites the status line every 900 ms; the notice holds it for a while.
+    auto& timers = static_cast<VirtualTimerHost&>(window->Timers());
+    timers.RunFor(2000);
+    EXPECT_EQ(window->StatusText(0), QStringLiteral(" Options not saved"));
+    desktop->Sleep(6000);
+    timers.RunFor(1000);
+    EXPECT_EQ(window->StatusText(0), QString::fromStdString(window->GetBoard().GetStatusText()));
 }
 
 TEST_F(OptionsDialogTest, StartUpSoundTakesNamesWrittenOnWindows)
