@@ -41,11 +41,6 @@ namespace {
 
 constexpr const char* kTitle = "Quorrel 2.3 - Zentava Version";
 
-QPoint Center(const QRect& rect)
-{
-    return rect.center();
-}
-
 // Moves the pointer to `at` and waits until this program's window there sees it (a window
 // manager may hold the pointer a moment, as openbox does while it animates a minimise).
 void PointAt(Desktop& desktop, QPoint at)
@@ -80,8 +75,8 @@ QImage Capture(Desktop& desktop, const QRect& rect)
     return image;
 }
 
-// How many of the icon's opaque pixels, painted into `size` as the tray paints it, differ from
-// `shown`; -1 when the icon has fewer than 40 opaque pixels there (nothing to compare).
+// How many of the icon's opaque pixels, painted over the whole of `shown` as the tray paints it,
+// differ from `shown`; -1 when the icon has fewer than 40 opaque pixels there (nothing to compare).
 int IconPixelsMissing(const QIcon& icon, const QImage& shown)
 {
     QImage painted(shown.size(), QImage::Format_ARGB32);
@@ -239,7 +234,7 @@ TEST_F(TrayTest, IconDocksInTheTrayWithItsPictureAndTip)
     ASSERT_FALSE(place.isEmpty()) << "the icon never docked";
     // Docked means inside trayer's panel, not a window of its own at the corner.
     WindowInfo panel;
-    ASSERT_TRUE(desktop->GetWindowInfo(desktop->WindowAt({Center(place).x(), Center(place).y()}), panel));
+    ASSERT_TRUE(desktop->GetWindowInfo(desktop->WindowAt({place.center().x(), place.center().y()}), panel));
     EXPECT_EQ(panel.className, "trayer");
     const QRect panelRect(panel.rect.left, panel.rect.top, panel.rect.Width(), panel.rect.Height());
     EXPECT_TRUE(panelRect.contains(place)) << "icon outside the panel";
@@ -270,9 +265,9 @@ TEST_F(TrayTest, RightClickShowsTheMenuWithRestoreInBoldAndExitEndsTheProgram)
 
     QMenu* menu = icon.Menu();
     ASSERT_NE(menu, nullptr);
-    Click(*desktop, Center(place), MouseButton::Right);
+    Click(*desktop, place.center(), MouseButton::Right);
     ASSERT_TRUE(WaitFor([&] { return menu->isVisible(); })) << "no menu";
-    desktop->MoveCursor({Center(place).x(), Center(place).y() - 2}); // not over an item
+    desktop->MoveCursor({place.center().x(), place.center().y() - 2}); // not over an item
     QImage open;
     WaitFor([&] {
         open = GrabFromScreen(*menu);
@@ -329,7 +324,7 @@ TEST_F(TrayTest, DoubleClickOnTheIconRestoresAWindowHiddenByMinimising)
     // loaded machine, right after openbox minimised the window).
     bool restored = false;
     for (int attempt = 0; attempt < 2 && !restored; ++attempt) {
-        Click(*desktop, Center(place), MouseButton::Left, 2);
+        Click(*desktop, place.center(), MouseButton::Left, 2);
         restored = WaitFor([&] { return dialog->isVisible() && !dialog->isMinimized(); }, 2000);
     }
     ASSERT_TRUE(restored) << "the double click did not restore the window";
@@ -363,11 +358,11 @@ TEST_F(TrayTest, HidingAndShowingTwiceChangeTheIconOnce)
     icon.ShowIcon();
     const QRect place = DockedIcon(icon);
     ASSERT_FALSE(place.isEmpty()) << "one ShowIcon after two HideIcon brings it back";
-    const WindowId docked = desktop->WindowAt({Center(place).x(), Center(place).y()});
+    const WindowId docked = desktop->WindowAt({place.center().x(), place.center().y()});
     icon.ShowIcon();
     EXPECT_FALSE(icon.IsHidden());
     EXPECT_EQ(icon.Icon()->geometry(), place);
-    EXPECT_EQ(desktop->WindowAt({Center(place).x(), Center(place).y()}), docked);
+    EXPECT_EQ(desktop->WindowAt({place.center().x(), place.center().y()}), docked);
 
     icon.RemoveIcon();
     EXPECT_FALSE(icon.IsEnabled());
@@ -428,7 +423,10 @@ TEST_F(TrayTest, WithNoTrayTheWindowMinimisesNormally)
     enum class Tray { None, GoneBeforeMinimise, GoneWhileHiddenInIt };
     for (const Tray way : {Tray::None, Tray::GoneBeforeMinimise, Tray::GoneWhileHiddenInIt}) {
         SCOPED_TRACE(int(way));
-        if (way != Tray::None && !StartTray()) continue; // no trayer here
+        if (way != Tray::None) {
+            if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) continue;
+            ASSERT_TRUE(StartTray()) << "trayer did not take the tray";
+        }
         OpenWindow(true);
         EXPECT_EQ(dialog->Tray().IsEnabled(), way != Tray::None);
         if (way == Tray::GoneBeforeMinimise) StopTray();
