@@ -57,8 +57,6 @@ class StatusBarTicker : public QObject
     QString DownloadFailure() const;
     // The strip while the ticker shows, or null.
     TickerStrip* Strip() const { return m_pStrip; }
-    // The seconds counted since the strip was made.
-    int Counter() const { return m_nCounter; }
 
   private:
     void OnDownloaded(bool ok, const QByteArray& body);
