@@ -63,7 +63,7 @@ class CGlimmerhobDlg : public CSkinDialog
     const CConfig& Config() const { return m_config; }
     // The tray icon; not enabled where the desktop has no tray.
     CSystemTray& Tray() const { return *m_pTray; }
-    // The news line while it runs, or null.
+    // The news line (running or ended), or null when Control kept it off.
     StatusBarTicker* Ticker() const;
     SupportLibrary& Support() const { return *m_pSupport; }
 

@@ -1,5 +1,7 @@
 #include "app/TickerSource.h"
 
+#include <cstdlib>
+
 namespace {
 
 std::optional<TickerSource>& Override()
@@ -12,7 +14,10 @@ std::optional<TickerSource>& Override()
 
 TickerSource ActiveTickerSource()
 {
-    return Override().value_or(TickerSource{});
+    if (Override()) return *Override();
+    TickerSource source;
+    if (const char* address = std::getenv("QUORREL_TICKER_ADDRESS")) source.address = address;
+    return source;
 }
 
 void OverrideTickerSource(std::optional<TickerSource> source)

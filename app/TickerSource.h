@@ -19,7 +19,8 @@ struct TickerSource
     qint64 maxBytes = 64 * 1024; // a larger body fails the download
 };
 
-// What the main window's news line uses: the override when one is set, otherwise the defaults.
+// What the main window's news line uses: the override when one is set, otherwise the defaults,
+// with the address from QUORREL_TICKER_ADDRESS when that is set (a mirror; empty: no news).
 TickerSource ActiveTickerSource();
 // Makes the main window's news line use `source` (tests); nullopt ends the override.
 void OverrideTickerSource(std::optional<TickerSource> source);

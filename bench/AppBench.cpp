@@ -34,6 +34,7 @@ QApplication& App()
     static const std::unique_ptr<QApplication> app = [] {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QUORREL_TICKER_ADDRESS", "", 1); // no news line: the maker's server is not measured
         PrepareQtEnvironment();
         return std::make_unique<QApplication>(argc, argv);
     }();

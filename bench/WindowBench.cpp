@@ -27,6 +27,8 @@ QApplication* App()
     static std::unique_ptr<QApplication> app = []() -> std::unique_ptr<QApplication> {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) return nullptr;
+        // No news line, here or in a started program: the maker's server is not measured.
+        setenv("QUORREL_TICKER_ADDRESS", "", 1);
         PrepareQtEnvironment();
         return std::make_unique<QApplication>(argc, argv);
     }();

@@ -1,7 +1,6 @@
 // The GUI suites' QApplication: made once, before the first test, on the display the suite
 // runs on, with the program's own settings (fixed pixels). Listing the tests needs no display.
 #include "app/QtEnvironment.h"
-#include "app/TickerSource.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -19,11 +18,9 @@ class QtApplicationEnvironment : public ::testing::Environment
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) return; // the suites skip themselves
         PrepareQtEnvironment();
-        // No suite reaches the maker's server: the news line fails at once unless a suite
-        // points it at a server of its own.
-        TickerSource nowhere;
-        nowhere.address.clear();
-        OverrideTickerSource(nowhere);
+        // No suite, and no program a suite starts, reaches the maker's server: the news line
+        // fails at once unless a suite points it at a server of its own.
+        setenv("QUORREL_TICKER_ADDRESS", "", 1);
         m_pApp = std::make_unique<QApplication>(m_argc, m_argv);
     }
     void TearDown() override { m_pApp.reset(); }

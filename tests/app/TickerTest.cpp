@@ -433,4 +433,22 @@ TEST_F(TickerWindowTest, StripShowsOnTheSkinAndFollowsCollapse)
     check(QStringLiteral("ticker-window-collapsed"));
 }
 
+// Without a test's override the address comes from QUORREL_TICKER_ADDRESS when set (a mirror,
+// or empty for none), else the maker's; an override wins over both.
+TEST(TickerSourceTest, TheAddressComesFromTheEnvironmentUnlessOverridden)
+{
+    OverrideTickerSource(std::nullopt);
+    unsetenv("QUORREL_TICKER_ADDRESS");
+    EXPECT_EQ(ActiveTickerSource().address, maker::kTickerAddress);
+    setenv("QUORREL_TICKER_ADDRESS", "https://mirror.test/tickertext/ticker.txt", 1);
+    EXPECT_EQ(ActiveTickerSource().address, "https://mirror.test/tickertext/ticker.txt");
+    TickerSource local;
+    local.address = "https://127.0.0.1:1/ticker.txt";
+    OverrideTickerSource(local);
+    EXPECT_EQ(ActiveTickerSource().address, local.address);
+    OverrideTickerSource(std::nullopt);
+    setenv("QUORREL_TICKER_ADDRESS", "", 1); // as every GUI suite runs
+    EXPECT_EQ(ActiveTickerSource().address, "");
+}
+
 } // namespace
