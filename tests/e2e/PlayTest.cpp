@@ -107,7 +107,9 @@ TEST_P(ChromiumPlayTest, PlayGoesOnThroughAMovedMinimisedAndCoveredWindow)
         const int top =
             moved.top + pageInWindow.y + kPracticeLayout.originY + sim::kGameToCaptureY + place.top;
         TestWindow cover("Cover", "QuorrelCover", {left, top, left + 160, top + 150});
-        cover.Raise();
+        // Kept above: Quorrel brings the game's window to the front before it plays, and a
+        // plain window would soon be under the browser again, covering nothing.
+        ASSERT_TRUE(desktop->SetAlwaysOnTop(cover.Id(), true));
         EXPECT_TRUE(WaitUntil([&] {
             return desktop->WindowAt({left + 80, top + 75}) == cover.Id();
         })) << "the cover is not over the board";
