@@ -1,12 +1,13 @@
 // The desktop program's own costs: one repaint of the board panel (the recognised pieces with
-// their hint arrows, and a non-playing screen's picture), and the window's resident memory
-// over 100 whole games of automatic play on the simulated desktop, which must stay flat.
-// Runs on the X display when there is one, else on Qt's offscreen platform.
+// their hint arrows, and a non-playing screen's picture), one step of the news line, and the
+// window's resident memory over 100 whole games of automatic play on the simulated desktop,
+// which must stay flat. Runs on the X display when there is one, else on Qt's offscreen platform.
 #include "app/CBoardView.h"
 #include "app/CGlimmerhobDlg.h"
 #include "app/CommandIds.h"
 #include "app/QtEnvironment.h"
 #include "app/ResourcePixmaps.h"
+#include "app/TickerStrip.h"
 #include "app/VirtualTimerHost.h"
 #include "appcore/ProgramFolder.h"
 #include "board/CGlimmerhobBoard.h"
@@ -86,6 +87,24 @@ void BM_PanelRenderScreenPicture(benchmark::State& state)
         benchmark::DoNotOptimize(view.Render().constBits());
 }
 BENCHMARK(BM_PanelRenderScreenPicture)->Unit(benchmark::kMicrosecond);
+
+// One step of the news line as its 150 ms timer runs it: measure and cut the scrolling text,
+// then paint the strip.
+void BM_TickerStripStep(benchmark::State& state)
+{
+    App();
+    QWidget parent;
+    parent.resize(227, 328);
+    TickerStrip strip(&parent, Qt::white, QColor(255, 0, 0));
+    strip.SetText("Double tokens all weekend in every Glimmerhob room ... New rooms open on Friday");
+    QImage target(strip.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        strip.Step();
+        strip.render(&target);
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_TickerStripStep)->Unit(benchmark::kMicrosecond);
 
 double ResidentMegabytes()
 {
