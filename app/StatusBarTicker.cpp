@@ -25,6 +25,8 @@ void StatusBarTicker::Init(QWidget* parent, TickerSource source, std::vector<std
                            const QColor& text, const QColor& background)
 {
     m_pParent = parent;
+    // The strip's place is taken now, from the expanded window, as the window opens.
+    if (parent) m_rcPlace = TickerStrip::Place(parent->size());
     m_source = std::move(source);
     m_tags = std::move(tags);
     m_clrText = text;
@@ -51,7 +53,7 @@ void StatusBarTicker::OnDownloaded(bool ok, const QByteArray& body)
     if (m_items.empty()) return End("Ticker file is empty");
     if (!m_pParent) return End("Wrong resource ID or window handle");
 
-    m_pStrip = new TickerStrip(m_pParent, m_clrText, m_clrBack);
+    m_pStrip = new TickerStrip(m_pParent, m_rcPlace, m_clrText, m_clrBack);
     m_state = State::Showing;
     m_nCounter = 0;
     m_pStrip->SetText(Compose());

@@ -41,7 +41,8 @@ class StatusBarTicker : public QObject
                              Clock now = {});
     ~StatusBarTicker() override;
 
-    // The strip goes on `parent` (the main window's client area) at its place; a message is
+    // The strip goes on `parent` (the main window's client area) at its place on the parent's
+    // present size; a message is
     // shown only when its tag is one of `tags`. Empties the last error.
     void Init(QWidget* parent, TickerSource source, std::vector<std::string> tags, const QColor& text,
               const QColor& background);
@@ -65,6 +66,7 @@ class StatusBarTicker : public QObject
     void End(std::string error = {});
 
     QPointer<QWidget> m_pParent;
+    QRect m_rcPlace;
     TickerSource m_source;
     std::vector<std::string> m_tags;
     QColor m_clrText;

@@ -29,15 +29,14 @@ QFont StripFont()
 
 } // namespace
 
-TickerStrip::TickerStrip(QWidget* parent, const QColor& text, const QColor& background)
+TickerStrip::TickerStrip(QWidget* parent, const QRect& place, const QColor& text, const QColor& background)
     : QWidget(parent), m_clrText(text), m_clrBack(background)
 {
     hide();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
     setFont(StripFont());
-    setGeometry(Place(parent->size()));
-    parent->installEventFilter(this);
+    setGeometry(place);
 }
 
 QRect TickerStrip::Place(const QSize& parent)
@@ -80,12 +79,4 @@ void TickerStrip::paintEvent(QPaintEvent* event)
     painter.fillRect(rect(), m_clrBack);
     painter.setPen(m_clrText);
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Shown());
-}
-
-bool TickerStrip::eventFilter(QObject* watched, QEvent* event)
-{
-    // The parent's bottom edge moves when the window collapses; the strip keeps its place on it.
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(Place(parentWidget()->size()));
-    return QWidget::eventFilter(watched, event);
 }

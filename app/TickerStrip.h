@@ -1,7 +1,8 @@
 #pragma once
 // The news line's strip: one line of text on a plain background, in a small font that fits
 // its 14 pixels, moving one character to the left at each step while the text is wider than
-// the strip. It sits over the clock field and follows the bottom edge of its parent.
+// the strip. It sits over the clock field of the expanded window and keeps that place: while
+// the window is collapsed it lies below the smaller client area and is not seen.
 #include "appcore/TickerScroll.h"
 
 #include <QColor>
@@ -15,8 +16,8 @@ class TickerStrip : public QWidget
     Q_OBJECT
 
   public:
-    // Hidden until shown, at its place on `parent`.
-    TickerStrip(QWidget* parent, const QColor& text, const QColor& background);
+    // Hidden until shown, at `place` on `parent`.
+    TickerStrip(QWidget* parent, const QRect& place, const QColor& text, const QColor& background);
 
     // The strip's place on a parent of this size: 83 × 14 pixels, 85 from its right and 16
     // from its bottom edge.
@@ -34,7 +35,6 @@ class TickerStrip : public QWidget
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QColor m_clrText;

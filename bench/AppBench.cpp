@@ -95,7 +95,7 @@ void BM_TickerStripStep(benchmark::State& state)
     App();
     QWidget parent;
     parent.resize(227, 328);
-    TickerStrip strip(&parent, Qt::white, QColor(255, 0, 0));
+    TickerStrip strip(&parent, TickerStrip::Place(parent.size()), Qt::white, QColor(255, 0, 0));
     strip.SetText("Double tokens all weekend in every Glimmerhob room ... New rooms open on Friday");
     QImage target(strip.size(), QImage::Format_RGB32);
     for (auto _ : state) {

@@ -305,8 +305,8 @@ TEST_F(TickerTest, StripFontFitsAndOnlyTooLongTextMoves)
     QWidget client;
     client.resize(227, 328);
     client.show(); // a hidden widget hears of its new size only once shown
-    TickerStrip strip(&client, kWhite, kRed);
-    EXPECT_EQ(strip.geometry(), TickerStrip::Place(client.size()));
+    TickerStrip strip(&client, TickerStrip::Place(client.size()), kWhite, kRed);
+    EXPECT_EQ(strip.geometry(), QRect(227 - 85, 328 - 16, 83, 14));
     const QFontMetrics metrics = strip.fontMetrics();
     EXPECT_LE(metrics.height(), 14);
     EXPECT_GE(metrics.height(), 9) << "a readable size";
@@ -325,9 +325,6 @@ TEST_F(TickerTest, StripFontFitsAndOnlyTooLongTextMoves)
     strip.Step();
     strip.Step();
     EXPECT_EQ(strip.Shown().toStdString(), longText.substr(1));
-
-    client.resize(227, 94); // collapsed: the strip keeps to the bottom edge
-    EXPECT_EQ(strip.geometry(), QRect(142, 78, 83, 14));
 }
 
 // The main window starts the news line itself, from the overridden source.
@@ -395,7 +392,7 @@ TEST_F(TickerWindowTest, ClosingTheWindowMidDownloadIsClean)
     WaitFor([] { return false; }, 300); // whatever the network still had to say
 }
 
-TEST_F(TickerWindowTest, StripShowsOnTheSkinAndFollowsCollapse)
+TEST_F(TickerWindowTest, StripShowsOnTheSkinAndIsNotSeenWhileCollapsed)
 {
     Open(Source("/now"));
     dialog->move(120, 90);
@@ -426,11 +423,23 @@ TEST_F(TickerWindowTest, StripShowsOnTheSkinAndFollowsCollapse)
     };
     check(QStringLiteral("ticker-window"));
 
+    // Collapsed, the strip keeps its place, below the smaller client area: the clock field
+    // at the new bottom edge shows no red.
     dialog->OnCommand(cmd::IDC_COLLAPSE);
-    WaitFor([] { return false; }, 100);
-    EXPECT_EQ(strip->geometry(), TickerStrip::Place(dialog->Client()->size()));
-    EXPECT_TRUE(strip->isVisible());
-    check(QStringLiteral("ticker-window-collapsed"));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(strip->geometry(), place);
+    EXPECT_GE(strip->y(), dialog->Client()->height());
+    const QImage collapsed = GrabFromScreen(*dialog->Client());
+    SaveArtifact(GrabFromScreen(*dialog), QStringLiteral("ticker-window-collapsed"));
+    const QRect corner = TickerStrip::Place(dialog->Client()->size());
+    int red = 0;
+    for (int y = corner.top(); y <= corner.bottom(); ++y)
+        for (int x = corner.left(); x <= corner.right(); ++x)
+            red += collapsed.pixelColor(x, y) == kRed;
+    EXPECT_EQ(red, 0) << "the strip shows in the collapsed window";
+
+    dialog->OnCommand(cmd::IDC_COLLAPSE); // expanded again: there it is
+    check(QStringLiteral("ticker-window-expanded-again"));
 }
 
 // Without a test's override the address comes from QUORREL_TICKER_ADDRESS when set (a mirror,
