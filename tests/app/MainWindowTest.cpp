@@ -13,6 +13,7 @@
 #include "tests/app/GuiHelpers.h"
 #include "tests/appcore/TempFolder.h"
 #include "tests/support/WindowManagerRequests.h"
+#include "tests/support/X11Fixture.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -49,16 +50,13 @@ std::vector<std::string> IniLines(const std::string& path)
     return lines;
 }
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public X11Fixture
 {
   protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        std::string error;
-        desktop = X11Desktop::Open(nullptr, error);
-        ASSERT_TRUE(desktop) << error;
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // The settings file goes to a folder of this test's own.
         OverrideProgramFolder(folder.Path());
         auto host = std::make_unique<VirtualTimerHost>();
@@ -80,7 +78,6 @@ class MainWindowTest : public ::testing::Test
     bool HasWindowManager() { return desktop->HasWindowManager(); }
 
     TempFolder folder;
-    std::unique_ptr<X11Desktop> desktop;
     VirtualTimerHost* timers = nullptr;
     std::unique_ptr<CGlimmerhobDlg> dialog;
 };

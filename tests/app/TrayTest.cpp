@@ -12,6 +12,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "tests/app/GuiHelpers.h"
 #include "tests/appcore/TempFolder.h"
+#include "tests/support/X11Fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,16 +101,13 @@ int IconPixelsMissing(const QIcon& icon, const QImage& shown)
     return opaque < 40 ? -1 : missing;
 }
 
-class TrayTest : public ::testing::Test
+class TrayTest : public X11Fixture
 {
   protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        std::string error;
-        desktop = X11Desktop::Open(nullptr, error);
-        ASSERT_TRUE(desktop) << error;
+        X11Fixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         if (QSystemTrayIcon::isSystemTrayAvailable()) GTEST_SKIP() << "the display has a tray of its own";
         // The settings file goes to a folder of this test's own.
         OverrideProgramFolder(folder.Path());
@@ -207,7 +205,6 @@ class TrayTest : public ::testing::Test
     }
 
     TempFolder folder;
-    std::unique_ptr<X11Desktop> desktop;
     QProcess tray;
     QProcess program; // the real quorrel, where a test starts it
     VirtualTimerHost* timers = nullptr;
