@@ -4,6 +4,7 @@
 #include "app/ResourcePixmaps.h"
 #include "resources/ResourceIds.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <sstream>
 
@@ -76,6 +78,20 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
         if (timer.elapsed() > timeoutMs) return false;
         QThread::msleep(15);
     }
+}
+
+bool ExecEndsWithin(int timeoutMs)
+{
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QApplication::quit();
+    });
+    guard.start(timeoutMs);
+    QApplication::exec();
+    return !timedOut;
 }
 
 const std::array<ButtonFaces, 4> kFirstFaces = {{

@@ -45,3 +45,6 @@ QImage Masked(const QImage& image, const QImage& expected, const std::vector<QRe
 void SaveArtifact(const QImage& image, const QString& name);
 // Processes events until `condition` holds or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
+// Runs the application's event loop; whether something ended it before `timeoutMs` passed
+// (otherwise the time limit quits it).
+bool ExecEndsWithin(int timeoutMs = 5000);

@@ -250,17 +250,8 @@ TEST_F(MainWindowTest, EveryWayOfClosingEndsTheProgramAndWritesNothing)
             dialog->activateWindow();
         }
         ASSERT_TRUE(WaitFor([&] { return dialog->isActiveWindow(); }));
-        bool timedOut = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            timedOut = true;
-            QApplication::quit();
-        });
-        guard.start(5000);
         QTimer::singleShot(0, dialog.get(), [&] { way.close(*dialog, *desktop); });
-        QApplication::exec();
-        EXPECT_FALSE(timedOut) << "the program did not end";
+        EXPECT_TRUE(ExecEndsWithin()) << "the program did not end";
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_FALSE(timers->IsTimerSet(cmd::kTimerHintTick));
         dialog.reset();

@@ -285,17 +285,8 @@ TEST_F(TrayTest, RightClickShowsTheMenuWithRestoreInBoldAndExitEndsTheProgram)
 
     // Exit with the pointer, as the user chooses it; the program's loop ends.
     QAction* exitItem = menu->actions().back();
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QApplication::quit();
-    });
-    guard.start(5000);
     Click(*desktop, menu->mapToGlobal(menu->actionGeometry(exitItem).center()), MouseButton::Left);
-    QApplication::exec();
-    EXPECT_FALSE(timedOut) << "the program did not end";
+    EXPECT_TRUE(ExecEndsWithin()) << "the program did not end";
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(timers->IsTimerSet(cmd::kTimerHintTick)) << "the window was not closed";
 }
