@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fstream>
 #include <sstream>
 
 QImage GrabFromScreen(const QWidget& widget)
@@ -78,6 +79,22 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs)
         if (timer.elapsed() > timeoutMs) return false;
         QThread::msleep(15);
     }
+}
+
+void Pause(int ms)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+std::vector<std::string> NonEmptyLines(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(line);
+    }
+    return lines;
 }
 
 bool ExecEndsWithin(int timeoutMs)

@@ -45,6 +45,10 @@ QImage Masked(const QImage& image, const QImage& expected, const std::vector<QRe
 void SaveArtifact(const QImage& image, const QString& name);
 // Processes events until `condition` holds or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
+// Processes events for `ms` milliseconds: lets the display and the windows run.
+void Pause(int ms);
+// The lines of a settings file that are not empty, without their line ends.
+std::vector<std::string> NonEmptyLines(const std::string& path);
 // Runs the application's event loop; whether something ended it before `timeoutMs` passed
 // (otherwise the time limit quits it).
 bool ExecEndsWithin(int timeoutMs = 5000);

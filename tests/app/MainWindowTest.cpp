@@ -27,7 +27,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <sstream>
 
 namespace {
 
@@ -36,18 +35,6 @@ std::vector<QRect> TextRects(const CGlimmerhobDlg& dialog)
 {
     return {ToRect(skin::kGamesLine), ToRect(skin::kTokensLine), ToRect(skin::kBestLine), dialog.SlotRect(0),
             dialog.SlotRect(1)};
-}
-
-// The lines of the settings file that are not empty.
-std::vector<std::string> IniLines(const std::string& path)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(TempFolder::Read(path));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
 }
 
 class MainWindowTest : public X11Fixture
@@ -182,7 +169,7 @@ TEST_F(MainWindowTest, CollapseAndExpandMoveEverythingBackToTheSamePixelsAndWrit
     SaveArtifact(GrabFromScreen(*dialog), QStringLiteral("window-collapsed"));
     EXPECT_EQ(Difference(grab, collapsed, collapsedTexts), "");
     const std::string ini = folder.File("Glimmerhob.ini");
-    EXPECT_EQ(IniLines(ini), (std::vector<std::string>{"[WINDOW]", "EXPANDED=0"}));
+    EXPECT_EQ(NonEmptyLines(ini), (std::vector<std::string>{"[WINDOW]", "EXPANDED=0"}));
 
     dialog->Button(cmd::IDC_COLLAPSE)->click();
     EXPECT_TRUE(dialog->IsExpanded());
@@ -192,7 +179,7 @@ TEST_F(MainWindowTest, CollapseAndExpandMoveEverythingBackToTheSamePixelsAndWrit
     EXPECT_EQ(dialog->Button(cmd::IDC_COLLAPSE)->text(), QStringLiteral("Collapse"));
     grab = GrabWhenEqual(*client, expanded, expandedTexts);
     EXPECT_EQ(Difference(grab, expanded, expandedTexts), "");
-    EXPECT_EQ(IniLines(ini), (std::vector<std::string>{"[WINDOW]", "EXPANDED=1"}));
+    EXPECT_EQ(NonEmptyLines(ini), (std::vector<std::string>{"[WINDOW]", "EXPANDED=1"}));
     EXPECT_EQ(folder.Listing(), "Glimmerhob.ini ");
 }
 

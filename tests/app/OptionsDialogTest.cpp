@@ -29,24 +29,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr const char* kIni = "Glimmerhob.ini";
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) lines.push_back(line);
-    }
-    return lines;
-}
 
 template <typename T> T* Get(const COptionsDlg& dialog, int id)
 {
@@ -240,7 +228,7 @@ TEST_F(OptionsDialogTest, ControlsTextsAndLayout)
         }
     }
 
-    WaitFor([] { return false; }, 300); // painted
+    Pause(300); // painted
     SaveArtifact(GrabFromScreen(options), QStringLiteral("options-dialog"));
 }
 
@@ -479,7 +467,7 @@ TEST_F(OptionsDialogTest, OkSavesTheFourteenKeysInOrderAndAppliesThemWithoutSoun
         EXPECT_EQ(QApplication::activeModalWidget(), &options);
         Press(&options, Qt::Key_Return); // Enter is OK
     });
-    EXPECT_EQ(Lines(TempFolder::Read(folder.File(kIni))),
+    EXPECT_EQ(NonEmptyLines(folder.File(kIni)),
               (std::vector<std::string>{
                   "[WINDOW]", "EXPANDED=1", "[OPTIONS]", "nPredict=3", "bTreasureChests=1",
                   "bMeldImmediately=0", "bSaveGoldCards=0", "AlwaysOnTop=1", "AlwaysHint=0",

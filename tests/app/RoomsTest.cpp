@@ -49,12 +49,6 @@ namespace {
 
 constexpr const char* kRecordVariable = "QUORREL_SUPPORT_RECORD";
 
-// Lets the display and the window run for `ms` milliseconds.
-void Pause(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
-
 QString Page(const char* path)
 {
     return QString::fromUtf8(maker::kHomePage) + QString::fromUtf8(path);

@@ -362,7 +362,7 @@ TEST_F(TickerWindowTest, ControlHeldAtStartMeansNoConnection)
     desktop.KeyDown(vk::kControl);
     Open(Source("/now"));
     EXPECT_EQ(dialog->Ticker(), nullptr);
-    WaitFor([] { return false; }, 500);
+    Pause(500);
     EXPECT_EQ(server->Connections(), 0);
     dialog.reset();
 
@@ -389,7 +389,7 @@ TEST_F(TickerWindowTest, ClosingTheWindowMidDownloadIsClean)
     dialog->close();
     dialog.reset();
     EXPECT_TRUE(running.isNull()) << "the news line goes with its window";
-    WaitFor([] { return false; }, 300); // whatever the network still had to say
+    Pause(300); // whatever the network still had to say
 }
 
 TEST_F(TickerWindowTest, StripShowsOnTheSkinAndIsNotSeenWhileCollapsed)
@@ -407,7 +407,7 @@ TEST_F(TickerWindowTest, StripShowsOnTheSkinAndIsNotSeenWhileCollapsed)
 
     // Red strip, white letters, in the clock field's corner.
     const auto check = [&](const QString& name) {
-        WaitFor([] { return false; }, 300);
+        Pause(300);
         const QImage client = GrabFromScreen(*dialog->Client());
         SaveArtifact(GrabFromScreen(*dialog), name);
         int red = 0, white = 0;
@@ -426,7 +426,7 @@ TEST_F(TickerWindowTest, StripShowsOnTheSkinAndIsNotSeenWhileCollapsed)
     // Collapsed, the strip keeps its place, below the smaller client area: the clock field
     // at the new bottom edge shows no red.
     dialog->OnCommand(cmd::IDC_COLLAPSE);
-    WaitFor([] { return false; }, 300);
+    Pause(300);
     EXPECT_EQ(strip->geometry(), place);
     EXPECT_GE(strip->y(), dialog->Client()->height());
     const QImage collapsed = GrabFromScreen(*dialog->Client());
