@@ -268,9 +268,12 @@ void CGlimmerhobDlg::OnHintTick()
 void CGlimmerhobDlg::ApplyOptions(bool startup)
 {
     ApplyTopmost();
-    if (const std::string sound = ResolveSoundFile(GetProgramFolder(), m_options.SoundFile);
-        startup && m_options.PlaySoundStartup2 && !sound.empty() && m_playSound)
-        m_playSound(sound);
+    if (startup && m_options.PlaySoundStartup2 && m_playSound) {
+        // A name that cannot be a file here plays nothing.
+        if (const std::string sound = ResolveSoundFile(GetProgramFolder(), m_options.SoundFile);
+            !sound.empty())
+            m_playSound(sound);
+    }
     m_board.m_bAlwaysPlayAgain = m_options.AlwaysPlayAgain != 0;
     m_options.PlaySpeed = std::max(m_options.PlaySpeed, kMinPlaySpeed); // from the next Start
     if (m_options.AlwaysHint)

@@ -268,8 +268,8 @@ void COptionsDlg::OnPlaySoundStartup()
 void COptionsDlg::OnSoundTest()
 {
     DoDataExchange(true);
-    if (m_options.SoundFile.empty() || !m_playSound) return;
-    // A name that cannot be a file here plays nothing, as a file that cannot be played.
+    if (!m_playSound) return;
+    // An empty name, or one that cannot be a file here, plays nothing, as a file that cannot play.
     if (const std::string path = ResolveSoundFile(GetProgramFolder(), m_options.SoundFile); !path.empty())
         m_playSound(path);
 }

@@ -42,15 +42,14 @@ class StatusBarTicker : public QObject
     ~StatusBarTicker() override;
 
     // The strip goes on `parent` (the main window's client area) at its place on the parent's
-    // present size; a message is
-    // shown only when its tag is one of `tags`. Empties the last error.
+    // present size; a message is shown only when its tag is one of `tags`. Empties the last
+    // error.
     void Init(QWidget* parent, TickerSource source, std::vector<std::string> tags, const QColor& text,
               const QColor& background);
     // Starts the download; everything after it happens on the event loop. Only once.
     void Start();
 
     State GetState() const { return m_state; }
-    bool IsRunning() const { return m_state == State::Fetching || m_state == State::Showing; }
     // Empty while all goes well; otherwise one of "Failed to download ticker file", "Ticker
     // file is empty", "Wrong resource ID or window handle".
     const std::string& LastError() const { return m_strLastError; }

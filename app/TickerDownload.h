@@ -24,7 +24,6 @@ class TickerDownload : public QObject
     // Starts the download; Finished follows once, always from the event loop, never from
     // within Start. A second call while one runs is ignored.
     void Start(const TickerSource& source);
-    bool IsRunning() const { return m_bRunning; }
     // Why the last download failed, for diagnostics; empty after a success.
     const QString& Failure() const { return m_strFailure; }
 
