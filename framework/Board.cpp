@@ -82,6 +82,12 @@ std::string Board::GetStatusText() const
     return m_strStatus;
 }
 
+std::string Board::GetWaitReason() const
+{
+    std::lock_guard lock(m_csStatus);
+    return m_strWaitReason;
+}
+
 void Board::SetStatus(int stringId)
 {
     std::string text;

@@ -72,6 +72,19 @@ class Board
 
     // --- status, shared with the window's thread ---
     std::string GetStatusText() const;
+    // Why play waits, in a few words beside the status text, "" while the game is read: one of
+    // the kWait* texts below. Set with the status by every read.
+    std::string GetWaitReason() const;
+    static constexpr const char* kWaitNotFound = "game not found";
+    static constexpr const char* kWaitCovered = "covered";
+    static constexpr const char* kWaitMinimised = "minimised";
+    static constexpr const char* kWaitButtonHeld = "button held";
+    static constexpr const char* kWaitZoomed = "page zoomed";
+    static constexpr const char* kWaitScale = "no game at this scale";
+    static constexpr const char* kWaitCaptureFailed = "capture failed";
+    static constexpr const char* kWait8Bit = "8-bit display";
+    static constexpr const char* kWaitOffScreen = "game off screen";
+    static constexpr const char* kWaitUnrecognised = "screen not recognised";
     void SetStatus(int stringId);
     WindowId GameWindow() const;
     WindowId LastGameWindow() const;
@@ -136,6 +149,7 @@ class Board
     bool m_bReadClicks = false;    // guarded by m_csRead
     mutable std::mutex m_csStatus; // the status text and the window handles
     std::string m_strStatus;
+    std::string m_strWaitReason;
     WindowId m_hGameWnd = 0;
     WindowId m_hLastGameWnd = 0;
     std::function<void()> m_repaint;

@@ -2,6 +2,7 @@
 // The desktop seam: everything the system asks of the windowing system, and nothing more.
 // All coordinates are device pixels of the root window (the primary screen), origin top-left.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,23 @@ class Desktop
     virtual void KeyDown(int virtualKey) = 0;
     virtual void KeyUp(int virtualKey) = 0;
     virtual bool IsButtonDown(MouseButton button) = 0;
+    // Presses `button` at the cursor when `check`, asked right before, answers true; the check
+    // and the press are one step that nothing else on the desktop comes between (a window
+    // raised, the user's own press): on X11 the server is held for it. False, with nothing
+    // pressed, when the check refuses.
+    virtual bool PressIf(MouseButton button, const std::function<bool()>& check)
+    {
+        if (!check()) return false;
+        ButtonDown(button);
+        return true;
+    }
+    // Releases `button` with the cursor at `at` (put back there first when something moved it),
+    // as one step.
+    virtual void ReleaseAt(MouseButton button, Point at)
+    {
+        if (!(CursorPos() == at)) MoveCursor(at);
+        ButtonUp(button);
+    }
     virtual bool IsKeyDown(int virtualKey) = 0;
     virtual bool AreButtonsSwapped() = 0;
 
