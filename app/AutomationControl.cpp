@@ -227,7 +227,7 @@ void CGlimmerhobDlg::OnClock()
 
 void CGlimmerhobDlg::OnPlayHintFollowUp()
 {
-    if (m_board.ReadScreen()) RefreshDisplay();
+    if (m_board.ReadScreen(m_board.m_bPlayClicks)) RefreshDisplay();
     m_pTimers->KillTimer(cmd::kTimerPlayHintFollowUp);
     ShowBoardStatus();
     if (!m_board.m_bBoardFound) {

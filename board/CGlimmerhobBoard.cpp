@@ -95,7 +95,7 @@ void CGlimmerhobBoard::GetGameRect(Rect& rect)
 bool CGlimmerhobBoard::ReadBoard(const Rect* gameRect, const char* imageFile)
 {
     if (!IsMouseFree()) {
-        SetStatus(res::IDS_WAITING);
+        SetStatus(res::IDS_WAITING, kWaitButtonHeld);
         m_bBoardFound = false;
         return true;
     }
@@ -104,13 +104,19 @@ bool CGlimmerhobBoard::ReadBoard(const Rect* gameRect, const char* imageFile)
     if (imageFile != nullptr) {
         if (image.LoadFromFile(imageFile)) m_nBitsPerPixel = 24;
     } else if (gameRect == nullptr || !CaptureScreenRect(m_desktop, image, *gameRect, m_nBitsPerPixel)) {
-        SetStatus(last != 0 && m_desktop.IsWindow(last) ? res::IDS_WAITING : res::IDS_GAME_NOT_FOUND);
+        if (last != 0 && m_desktop.IsWindow(last))
+            SetStatus(res::IDS_WAITING, kWaitCaptureFailed);
+        else
+            SetStatus(res::IDS_GAME_NOT_FOUND, kWaitNotFound);
         m_bBoardFound = false;
         SetGameWindow(0);
         return true;
     }
     if (m_nBitsPerPixel == 8) {
-        SetStatus(last != 0 && m_desktop.IsWindow(last) ? res::IDS_256_COLORS : res::IDS_GAME_NOT_FOUND);
+        if (last != 0 && m_desktop.IsWindow(last))
+            SetStatus(res::IDS_256_COLORS, kWait8Bit);
+        else
+            SetStatus(res::IDS_GAME_NOT_FOUND, kWaitNotFound);
         m_bBoardFound = false;
         SetGameWindow(0);
         return true;
@@ -125,7 +131,45 @@ bool CGlimmerhobBoard::ReadBoard(const Rect* gameRect, const char* imageFile)
         return true;
     }
     m_recognizer.ReadPieces(image, m_snapshot);
+    BoardIsStale();
     return true;
+}
+
+void CGlimmerhobBoard::OnPressed()
+{
+    m_lastPress.pending = true;
+    m_lastPress.tick = m_desktop.TickCount();
+    m_lastPress.screen = m_eScreenState;
+    // A move collects its picked places itself; a button press changes the whole screen.
+    if (m_lastPress.screen != ScreenState::Playing) m_lastPress.picked.clear();
+}
+
+bool CGlimmerhobBoard::FrameIsStale(ScreenState shown)
+{
+    if (!m_lastPress.pending) return false;
+    if (shown != m_lastPress.screen || m_desktop.TickCount() - m_lastPress.tick >= kPressEffectWait) {
+        m_lastPress.pending = false;
+        return false;
+    }
+    m_bStaleFrame = true;
+    return true;
+}
+
+bool CGlimmerhobBoard::BoardIsStale()
+{
+    if (!m_lastPress.pending || m_lastPress.screen != ScreenState::Playing) return FrameIsStale(ScreenState::Playing);
+    const auto same = [this](const std::pair<int, Card>& place) {
+        const Card& now = m_snapshot.m_grid[std::size_t(place.first)];
+        const Card& was = place.second;
+        return now.m_nShape == was.m_nShape && now.m_nColor == was.m_nColor && now.m_nEyes == was.m_nEyes &&
+               now.m_nStalks == was.m_nStalks;
+    };
+    // Every picked place must show the pick: a frame that shows only some of them was drawn
+    // between the presses, and the rest would be pressed again.
+    if (std::any_of(m_lastPress.picked.begin(), m_lastPress.picked.end(), same))
+        return FrameIsStale(ScreenState::Playing);
+    m_lastPress.pending = false;
+    return false;
 }
 
 void CGlimmerhobBoard::CountResult(int tokens, bool countZero)
@@ -171,6 +215,7 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
         m_nUnrecognisedReads = 0;
         // A number that cannot be read yet counts nothing; the next read tries again.
         CountResult(ReadNumber(image, 350, 189), false);
+        if (FrameIsStale(ScreenState::GameEnd)) return true;
         HandleGameEnd([this] {
             Point point = kGameEndClick;
             ClickAt(point);
@@ -181,6 +226,7 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
         m_eScreenState = ScreenState::PlayAgain;
         m_nUnrecognisedReads = 0;
         if (!m_bScoreCounted) CountResult(m_screen.ReadResultNumber(), true);
+        if (FrameIsStale(ScreenState::PlayAgain)) return true;
         HandleGameEnd([this] {
             if (m_bAutoPlay) m_screen.FindPlayAgainButton(true);
         });
@@ -193,12 +239,15 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
         SetStatus(res::IDS_MONITORING_SCREEN);
         m_nPauseAfterCycle = 500;
         m_bScoreCounted = false;
+        FrameIsStale(ScreenState::Transition);
         return true;
     }
-    m_bScoreCounted = false;
+    // The score stays counted until the next game shows (the transition, or the board): a
+    // message, a fade or a notification between the end screens must not count it again.
     if (m_screen.FindOkButton(false) == 'X') {
         m_eScreenState = ScreenState::Message;
         m_nUnrecognisedReads = 0;
+        if (FrameIsStale(ScreenState::Message)) return true;
         m_nPauseAfterCycle = 500;
         m_bShowPieces = false;
         ShowScreenPicture(res::IDB_PICTURE_OK);
@@ -210,6 +259,7 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
         if (!m_bmpDialogButtonText.MatchAt(image, place.textX, place.textY, kWhite, kTextTolerance)) continue;
         m_eScreenState = ScreenState::Dialog;
         m_nUnrecognisedReads = 0;
+        if (FrameIsStale(ScreenState::Dialog)) return true;
         m_nPauseAfterCycle = 500;
         m_bShowPieces = false;
         ShowScreenPicture(res::IDB_PICTURE_OK);
@@ -222,13 +272,14 @@ bool CGlimmerhobBoard::CheckScreen(const CExtBitmap& image)
         m_bmpBoardGemEdge.MatchAt(image, 461, 104, kWhite, kMarkTolerance)) {
         m_eScreenState = ScreenState::Playing;
         m_nUnrecognisedReads = 0;
+        m_bScoreCounted = false;
         SetStatus(!m_bGameOver && m_bAutoPlay ? res::IDS_PLAYING : res::IDS_MONITORING_BOARD);
         m_bBoardFound = true;
         m_bShowPieces = true;
         return false;
     }
     m_eScreenState = ScreenState::Nothing;
-    SetStatus(res::IDS_WAITING);
+    SetStatus(res::IDS_WAITING, kWaitUnrecognised);
     // Consecutive reads of nothing known: a long run of them means the window is no longer
     // the game, and the next cycle looks for it again.
     ++m_nUnrecognisedReads;
@@ -273,27 +324,49 @@ int CGlimmerhobBoard::ReadNumber(const CExtBitmap& image, int x, int y) const
     return int(number);
 }
 
+bool CGlimmerhobBoard::ReadFreshScreen(std::unique_lock<std::recursive_mutex>& read, bool allowClicks)
+{
+    for (;;) {
+        m_bStaleFrame = false;
+        const bool found = EnsureGameWindow() && ReadScreen(allowClicks);
+        if (!m_bStaleFrame) return found;
+        // The screen still shows what was there before the last press: a decision on it would
+        // press again where the game has already moved on. Read again shortly, until the frame
+        // shows the press or FrameIsStale ends the wait. A read that may not click (a hint)
+        // just reports nothing new.
+        if (!allowClicks || (IsPlaying() && IsStopRequested())) return false;
+        read.unlock(); // the window's own reads need not wait for this
+        const bool slept = m_desktop.Sleep(kStaleReadPause);
+        read.lock();
+        if (!slept) return false;
+    }
+}
+
 bool CGlimmerhobBoard::FindMove(bool readFirst, bool allowClicks)
 {
-    std::lock_guard read(m_csRead);
+    std::unique_lock read(m_csRead);
     m_nPauseAfterCycle = 0;
-    if (readFirst && (!EnsureGameWindow() || !ReadScreen(allowClicks))) return false;
-    // The moves are walked from a copy: the list may be planned again (a hint on the window's
-    // thread) while this one is played.
+    if (readFirst && !ReadFreshScreen(read, allowClicks)) return false;
+    // The moves are walked from a copy, with the piece each picked place shows: the list may
+    // be planned again (a hint on the window's thread) while this one is played, and the
+    // board lock is not held across the move's pauses (the panel paints under it).
     std::vector<Move> moves;
+    std::vector<std::pair<int, Card>> pieces;
     {
         std::lock_guard lock(m_csBoard);
         PlanMoves(m_snapshot);
         moves = m_snapshot.m_moves;
+        for (const Move& move : moves)
+            pieces.emplace_back(move.m_nIndex, m_snapshot.m_grid[std::size_t(move.m_nIndex)]);
     }
     if (!allowClicks) return true;
     if (!IsMouseFree()) return false;
     const WindowId last = LastGameWindow();
     if (last != 0 && m_desktop.IsWindow(last)) m_desktop.BringToForeground(last);
-    for (const Move& move : moves) {
-        std::lock_guard lock(m_csBoard);
+    m_lastPress.picked.clear();
+    for (std::size_t i = 0; i < moves.size(); ++i) {
         const Point saved = m_desktop.CursorPos();
-        Point piece{move.m_clickX, move.m_clickY};
+        Point piece{moves[i].m_clickX, moves[i].m_clickY};
         Point followUp = kFollowUpPoint;
         if (!GameToScreen(piece) || !GameToScreen(followUp)) return false;
         MoveCursorTo(piece.x, piece.y);
@@ -303,12 +376,14 @@ bool CGlimmerhobBoard::FindMove(bool readFirst, bool allowClicks)
         // or be covered in the middle of a move, and the rest of the move is then abandoned.
         bool pressed = SafePress(piece);
         if (pressed) {
+            m_lastPress.picked.push_back(pieces[i]);
             m_nPauseAfterCycle = 500;
             m_desktop.Sleep(8);
             MoveCursorTo(followUp.x, followUp.y);
             pressed = SafePress(followUp);
             if (pressed) m_desktop.Sleep(8);
         }
+        // Back where the user had the pointer, however the move ended (a Stop included).
         MoveCursorTo(saved.x, saved.y);
         if (!pressed) return false;
         m_dwLastMoveTick = m_desktop.TickCount();

@@ -8,6 +8,9 @@
 #include "framework/Board.h"
 
 #include <array>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 class CGlimmerhobBoard : public Board
 {
@@ -48,7 +51,36 @@ class CGlimmerhobBoard : public Board
     // m_csBoard.
     BoardSnapshot m_snapshot;
 
+    // After a press, the longest the next decision waits for a frame that shows the press's
+    // effect, and the pause between the reads meanwhile.
+    static constexpr std::uint32_t kPressEffectWait = 3000;
+    static constexpr std::uint32_t kStaleReadPause = 100;
+
+  protected:
+    void OnPressed() override;
+
   private:
+    // What the last press should change on the screen: the screen it was made on and, for a
+    // move, the grid places picked with the pieces they showed.
+    struct LastPress
+    {
+        bool pending = false;
+        std::uint32_t tick = 0;
+        ScreenState screen = ScreenState::Nothing;
+        std::vector<std::pair<int, Card>> picked;
+    };
+    // True, and the frame marked stale, when this read still shows the screen the last press
+    // was made on and the wait for its effect is not over; any other recognised screen, or the
+    // end of the wait, ends the wait.
+    bool FrameIsStale(ScreenState shown);
+    // The same for the playing board just read: stale while every picked place still shows its
+    // piece.
+    bool BoardIsStale();
+    // Reads until the frame shows the last press's effect (or the wait ends); false when the
+    // game could not be read.
+    // `read` holds m_csRead, and is let go during the pauses.
+    bool ReadFreshScreen(std::unique_lock<std::recursive_mutex>& read, bool allowClicks);
+
     // What an end screen does once its result is counted: picture, pause and the
     // way on.
     template <typename Click> void HandleGameEnd(Click click);
@@ -61,4 +93,6 @@ class CGlimmerhobBoard : public Board
     std::array<CExtBitmap, 10> m_bmpScreenDigits;
     PanelIcons m_panelIcons;
     std::atomic<ScreenState> m_eScreenState{ScreenState::Nothing};
+    LastPress m_lastPress;      // guarded by m_csRead
+    bool m_bStaleFrame = false; // the last read showed the screen from before the last press
 };

@@ -22,7 +22,10 @@ Board::Board(Desktop& desktop) : m_desktop(desktop), m_screen(desktop), m_worker
         const bool pressed =
             ClickInWindowRect(m_desktop, window, left, top, right + 1, bottom + 1, 0, true, false, 0, 0,
                               [this](Point screen) { return PressIsSafe(screen); });
-        if (!pressed) SetWaitingStatus();
+        if (pressed)
+            OnPressed();
+        else
+            SetWaitingStatus(PressRefusal());
     });
     for (int d = 0; d < 10; ++d)
         m_bmpDigits[std::size_t(d)].LoadFromResource(res::IDB_DIGIT_0 + d);
@@ -68,7 +71,7 @@ std::string Board::PlayEndReason()
     const WindowId last = LastGameWindow();
     if (last == 0 || !m_desktop.IsWindow(last)) {
         // The window may have closed after this cycle's read: say so, whatever the read said.
-        SetStatus(res::IDS_GAME_NOT_FOUND);
+        SetStatus(res::IDS_GAME_NOT_FOUND, kWaitNotFound);
         return GetStatusText();
     }
     return {};
@@ -90,13 +93,19 @@ std::string Board::GetWaitReason() const
 
 void Board::SetStatus(int stringId)
 {
+    SetStatus(stringId, "");
+}
+
+void Board::SetStatus(int stringId, const char* reason)
+{
     std::string text;
     if (!res::LoadString(stringId, text)) return; // a text is replaced only by one that exists
     std::lock_guard lock(m_csStatus);
     m_strStatus = std::move(text);
+    m_strWaitReason = reason;
 }
 
-void Board::SetWaitingStatus()
+void Board::SetWaitingStatus(const char* reason)
 {
     std::string text;
     res::LoadString(res::IDS_WAITING, text);
@@ -105,6 +114,21 @@ void Board::SetWaitingStatus()
                        [](unsigned char c) { return char(std::tolower(c)); });
     std::lock_guard lock(m_csStatus);
     m_strStatus = std::move(text);
+    m_strWaitReason = reason;
+}
+
+const char* Board::WindowWaitReason(WindowId window)
+{
+    WindowInfo info;
+    if (window == 0 || !m_desktop.GetWindowInfo(window, info)) return kWaitNotFound;
+    if (info.minimised || !info.visible) return kWaitMinimised;
+    return kWaitCovered;
+}
+
+const char* Board::PressRefusal()
+{
+    if (!IsMouseFree()) return kWaitButtonHeld;
+    return WindowWaitReason(GameWindow());
 }
 
 WindowId Board::GameWindow() const
@@ -139,10 +163,14 @@ bool Board::EnsureGameWindow()
     }
     if (GameWindow() == 0) {
         const WindowId last = LastGameWindow();
-        SetStatus(last != 0 && m_desktop.IsWindow(last) ? res::IDS_WAITING : res::IDS_GAME_NOT_FOUND);
+        if (last != 0 && m_desktop.IsWindow(last))
+            SetStatus(res::IDS_WAITING, WindowWaitReason(last));
+        else
+            SetStatus(res::IDS_GAME_NOT_FOUND, kWaitNotFound);
+        ForgetBoard();
         return false;
     }
-    if (m_screen.GetAnchor() == Point{0, 0}) SetWaitingStatus();
+    if (m_screen.GetAnchor() == Point{0, 0}) SetWaitingStatus(kWaitUnrecognised);
     return true;
 }
 
@@ -150,7 +178,10 @@ bool Board::ReadScreen(bool allowClicks)
 {
     std::lock_guard read(m_csRead);
     if (!m_screen.LocateGameArea()) {
-        SetWaitingStatus();
+        SetWaitingStatus(LocateWaitReason());
+        // The last board is no longer on the screen: the panel and the hint follow-up must not
+        // go on as if it were.
+        ForgetBoard();
         return false;
     }
     const WindowId window = GameWindow();
@@ -160,8 +191,8 @@ bool Board::ReadScreen(bool allowClicks)
     // use, its geometry would place the read and the clicks on the wrong window.
     if (window != m_screen.LocatedWindow()) {
         SetGameWindow(0);
-        SetWaitingStatus();
-        m_bBoardFound = false;
+        SetWaitingStatus(kWaitNotFound);
+        ForgetBoard();
         return false;
     }
     Rect game;
@@ -169,14 +200,41 @@ bool Board::ReadScreen(bool allowClicks)
     const Point screen = m_desktop.ScreenSize();
     if (game.left < 0 || game.top < 0 || game.right > screen.x || game.bottom > screen.y) {
         // Part of the game lies off screen: a read would see black there and misread it.
-        SetWaitingStatus();
-        m_bBoardFound = false;
+        SetWaitingStatus(kWaitOffScreen);
+        ForgetBoard();
         return false;
     }
     m_bReadClicks = allowClicks;
     const bool result = ReadBoard(&game, nullptr);
     m_bReadClicks = false;
     return m_bBoardFound && result;
+}
+
+const char* Board::LocateWaitReason()
+{
+    switch (m_screen.LastFailure()) {
+    case GameScreen::Failure::ButtonHeld:
+        return kWaitButtonHeld;
+    case GameScreen::Failure::CaptureFailed:
+        return kWaitCaptureFailed;
+    case GameScreen::Failure::Covered:
+        return kWaitCovered;
+    case GameScreen::Failure::NoWindow:
+        return WindowWaitReason(LastGameWindow());
+    case GameScreen::Failure::NoAnchor:
+    case GameScreen::Failure::None:
+        break;
+    }
+    // A browser window that was just found is set to 100 % shortly; until then a zoomed page
+    // is the likely reason.
+    return m_screen.IsZoomResetPending() ? kWaitZoomed : kWaitUnrecognised;
+}
+
+void Board::ForgetBoard()
+{
+    const bool shown = m_bShowPieces.exchange(false);
+    m_bBoardFound = false;
+    if (shown) RequestRepaint();
 }
 
 bool Board::IsMouseFree()
@@ -235,11 +293,13 @@ void Board::ClickAt(Point& point)
 
 bool Board::SafePress(Point screen)
 {
-    if (!PressIsSafe(screen)) {
-        SetWaitingStatus();
+    const MouseButton primary = m_desktop.AreButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
+    if (!m_desktop.PressIf(primary, [&] { return PressIsSafe(screen); })) {
+        SetWaitingStatus(PressRefusal());
         return false;
     }
-    ClickPrimary(m_desktop);
+    m_desktop.ReleaseAt(primary, screen);
+    OnPressed();
     return true;
 }
 
@@ -247,6 +307,8 @@ bool Board::PressIsSafe(Point screen)
 {
     if (m_worker.IsRunning() && m_worker.IsStopRequested()) return false;
     if (!IsMouseFree()) return false;
+    // The user moved the pointer since it was put there: the press would land where the user is.
+    if (!(m_desktop.CursorPos() == screen)) return false;
     const WindowId window = GameWindow();
     if (window == 0 || window != m_screen.LocatedWindow()) return false;
     if (m_screen.GetAnchor() == Point{0, 0}) return false;

@@ -36,7 +36,6 @@ class Board
     // step may click travels with the step, so a hint asked for by the window never clicks
     // because the worker allowed clicks a moment before.
     virtual bool FindMove(bool readFirst, bool allowClicks);
-    bool FindMove(bool readFirst) { return FindMove(readFirst, m_bPlayClicks); }
     virtual void ClearMoves() {}
     // Draws the recognised pieces and their hint markers on the board panel; called by the
     // panel's painting with the board lock held, while m_bShowPieces is set.
@@ -52,7 +51,6 @@ class Board
     // Locates the game area and reads it under the board lock; the read may click (an end
     // screen's button, a message's OK) only when `allowClicks`.
     bool ReadScreen(bool allowClicks);
-    bool ReadScreen() { return ReadScreen(m_bPlayClicks); }
     // False while the user holds the primary mouse button.
     bool IsMouseFree();
 
@@ -103,12 +101,14 @@ class Board
     // Clicks a game point with the primary button and puts the cursor back; the point becomes
     // the screen point. Does nothing unless play clicks are allowed.
     void ClickAt(Point& point);
-    // Presses the primary button at `screen` (the cursor is there already) when the press can
-    // only land on the located game: see PressIsSafe. False, with nothing pressed, otherwise.
+    // Clicks the primary button at `screen` (the cursor is there already) when the press can
+    // only land on the located game: see PressIsSafe. The checks and the press are one step.
+    // False, with nothing pressed, otherwise.
     bool SafePress(Point screen);
     // The checks made before every press: the user holds no button, the worker is not stopping,
     // the game window is still the one located with the size it had at capture, the point lies
-    // inside the game area and on screen, and the window at the point is the game window.
+    // inside the game area and on screen, the cursor is there, and the window at the point is
+    // the game window.
     bool PressIsSafe(Point screen);
 
     Desktop& m_desktop;
@@ -137,8 +137,15 @@ class Board
     std::array<CExtBitmap, 10> m_bmpDigits;
 
   protected:
-    // " Waiting", in lower case while the zoom reset of a new browser window is pending.
-    void SetWaitingStatus();
+    // " Waiting", in lower case while the zoom reset of a new browser window is pending, with
+    // the reason why.
+    void SetWaitingStatus(const char* reason);
+    // The status text with the reason the read waits ("" when it does not).
+    void SetStatus(int stringId, const char* reason);
+    // Called after every press that was sent, on the thread that sent it.
+    virtual void OnPressed() {}
+    // The board is not on the screen any more: nothing recognised to show or to play.
+    void ForgetBoard();
     // Whether the read in progress may click; set by ReadScreen for the length of the read.
     bool ReadMayClick() const { return m_bReadClicks; }
     // Serialises whole locate-and-read-and-play steps, whichever thread asks: the locator and
@@ -146,6 +153,12 @@ class Board
     std::recursive_mutex m_csRead;
 
   private:
+    // The reason beside " Waiting" for a window that is there but not usable, for a failed
+    // locate, and for a press that was refused.
+    const char* WindowWaitReason(WindowId window);
+    const char* LocateWaitReason();
+    const char* PressRefusal();
+
     bool m_bReadClicks = false;    // guarded by m_csRead
     mutable std::mutex m_csStatus; // the status text and the window handles
     std::string m_strStatus;

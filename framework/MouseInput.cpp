@@ -80,13 +80,13 @@ bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int
     bool pressed = true;
     for (int press = 0; press < (doubleClick ? 2 : 1); ++press) {
         if (press > 0) desktop.Sleep(10);
-        if (mayPress && !mayPress(point)) {
+        // The guard and the press are one step: nothing may come between them.
+        if (!desktop.PressIf(chosen, [&] { return !mayPress || mayPress(point); })) {
             pressed = false;
             break;
         }
-        desktop.ButtonDown(chosen);
         desktop.Sleep(std::uint32_t(8 + NextClickRandom() % 8));
-        desktop.ButtonUp(chosen);
+        desktop.ReleaseAt(chosen, point);
     }
     if (restoreCursor) {
         desktop.Sleep(pauseBeforeRestore);

@@ -87,10 +87,11 @@ void PlayWorker::Run()
             const std::uint32_t start = m_desktop.TickCount();
             const std::uint32_t period = 2u * std::uint32_t(std::max(0, m_board.m_nHalfPeriod.load()));
             if (m_bStopRequested) break;
-            m_board.m_bPlayClicks = true;
-            m_board.FindMove(true);
+            // Whether the cycle clicks travels with it: the window's hint may clear the shared
+            // flag at any moment.
+            m_board.FindMove(true, true);
             if (!Wait(std::uint32_t(std::max(0, m_board.m_nPauseAfterCycle.load())))) break;
-            if (period >= kExtraReadPeriod) m_board.ReadScreen();
+            if (period >= kExtraReadPeriod) m_board.ReadScreen(true);
             ++m_board.m_lCycleCount;
             m_board.RequestRepaint();
 

@@ -115,7 +115,7 @@ bool GameScreen::FindGameWindow()
                 m_hWindow = 0;
                 // The anchor of a window that is gone means nothing any more: without this, a
                 // browser closed and opened again would never be searched.
-                if (!m_desktop.IsWindow(m_hLocatedWindow)) LocateFailed();
+                if (!m_desktop.IsWindow(m_hLocatedWindow)) LocateFailed(Failure::NoWindow);
                 return false;
             }
         }
@@ -124,8 +124,9 @@ bool GameScreen::FindGameWindow()
     return m_hWindow != 0;
 }
 
-bool GameScreen::LocateFailed()
+bool GameScreen::LocateFailed(Failure why)
 {
+    m_eFailure = why;
     m_bAnchorFound = false;
     m_ptAnchor = {};
     m_hLocatedWindow = 0;
@@ -137,8 +138,8 @@ bool GameScreen::LocateGameArea()
 {
     const MouseButton primary = m_desktop.AreButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
     WindowInfo window;
-    if (!FindGameWindow() || m_desktop.IsButtonDown(primary) || !m_desktop.GetWindowInfo(m_hWindow, window))
-        return LocateFailed();
+    if (!FindGameWindow() || !m_desktop.GetWindowInfo(m_hWindow, window)) return LocateFailed(Failure::NoWindow);
+    if (m_desktop.IsButtonDown(primary)) return LocateFailed(Failure::ButtonHeld);
 
     const std::uint32_t now = m_desktop.TickCount();
     if (!SameSize(window.rect, m_rcPrevWindow)) m_bAnchorFound = false;
@@ -155,15 +156,29 @@ bool GameScreen::LocateGameArea()
     ResetZoomIfDue(window);
     m_hPrevWindow = m_hWindow;
 
-    m_nSearchPhase = m_bAnchorFound ? 7 : (m_nSearchPhase >= 6 ? 1 : m_nSearchPhase + 1);
-    const Region r = PhaseRegion(m_nSearchPhase, window.rect.Width(), window.rect.Height(), m_ptLastMatch);
-    m_rcSearchRegion = {r.left, r.top, r.right + 1, r.bottom + 1};
-
     Rect captured;
+    if (!CaptureWindowArea(m_desktop, m_hWindow, m_capture, &captured))
+        return LocateFailed(Failure::CaptureFailed);
+    m_nSearchPhase = m_bAnchorFound ? 7 : (m_nSearchPhase >= 6 ? 1 : m_nSearchPhase + 1);
+    // A game seen before and lost (covered, minimised, moved in its window, resized) is looked
+    // for everywhere at once: a phase a call would keep it unseen for up to six periods.
+    const int lastPhase = m_bGameSeen ? 6 : m_nSearchPhase;
     Point found;
-    if (!CaptureWindowArea(m_desktop, m_hWindow, m_capture, &captured) ||
-        !SearchAnchor(r.left, r.top, r.right, r.bottom, found))
-        return LocateFailed();
+    for (bool first = true;; first = false) {
+        if (!first) m_nSearchPhase = m_nSearchPhase == 7 ? 1 : m_nSearchPhase + 1;
+        const Region r =
+            PhaseRegion(m_nSearchPhase, window.rect.Width(), window.rect.Height(), m_ptLastMatch);
+        m_rcSearchRegion = {r.left, r.top, r.right + 1, r.bottom + 1};
+        if (SearchAnchor(r.left, r.top, r.right, r.bottom, found)) break;
+        if (m_nSearchPhase == lastPhase) {
+            // Where the game was last seen, another window in front means it is covered.
+            const Point last{window.rect.left + m_ptLastMatch.x, window.rect.top + m_ptLastMatch.y};
+            const bool covered = m_bGameSeen && m_desktop.WindowAt(last) != m_hWindow;
+            return LocateFailed(covered ? Failure::Covered : Failure::NoAnchor);
+        }
+    }
+    m_eFailure = Failure::None;
+    m_bGameSeen = true;
     m_ptAnchor = found;
     m_ptLastMatch = found;
     m_bAnchorFound = true;

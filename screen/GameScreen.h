@@ -8,6 +8,7 @@
 #include "textrecog/TextRecog.h"
 #include "textrecog/WindowCapture.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +42,9 @@ class GameScreen
     bool FindGameWindow();
     // Captures the game window and searches one region of it for the anchor. True when found.
     bool LocateGameArea();
+    // Why the last LocateGameArea found nothing.
+    enum class Failure { None, NoWindow, ButtonHeld, CaptureFailed, Covered, NoAnchor };
+    Failure LastFailure() const { return m_eFailure; }
 
     Point GetAnchor() const { return m_ptAnchor; } // window coordinates; (0, 0) not located
     WindowId GetWindow() const { return m_hWindow; }
@@ -69,6 +73,8 @@ class GameScreen
     const WindowCapture& Capture() const { return m_capture; }
     // The phase (1 to 7) of the last LocateGameArea and the pixels it searched (right and
     // bottom exclusive, window coordinates).
+    // Once the game was located, a search after losing it goes through every phase in one
+    // call, so play resumes with the first read of the game shown again.
     int SearchPhase() const { return m_nSearchPhase; }
     Rect SearchRegion() const { return m_rcSearchRegion; }
 
@@ -79,7 +85,7 @@ class GameScreen
     bool FindConfirmedStrip(int left, int top, int right, int bottom, Point& found) const;
     bool ConfirmStrip(Point p) const;
     void ResetZoomIfDue(const WindowInfo& window);
-    bool LocateFailed();
+    bool LocateFailed(Failure why);
     void Press(int left, int top, int right, int bottom);
 
     Desktop& m_desktop;
@@ -89,7 +95,7 @@ class GameScreen
 
     // Locating state.
     WindowId m_hLockedWindow = 0;
-    WindowId m_hOwnWindow = 0;
+    std::atomic<WindowId> m_hOwnWindow{0}; // set by the window's thread
     WindowCapture m_capture;
     int m_nSearchPhase = 0;
     Rect m_rcSearchRegion;
@@ -98,6 +104,8 @@ class GameScreen
     WindowId m_hPrevWindow = 0;
     Rect m_rcPrevWindow;
     bool m_bLocatedBefore = false;
+    bool m_bGameSeen = false; // the anchor was found once since this locator began
+    Failure m_eFailure = Failure::None;
     std::uint32_t m_dwWindowChangeTime = 0;
     bool m_bZoomResetPending = false;
     WindowId m_hLocatedWindow = 0;

@@ -40,6 +40,7 @@ std::string Play(CGlimmerhobBoard& board, int games)
                 (void)board.m_snapshot.m_grid[7].m_nShape;
             }
             (void)board.m_lCycleCount.exchange(0);
+            board.m_bPlayClicks = false; // a hint shown meanwhile: the worker's cycles still play
             std::this_thread::sleep_for(1ms);
         }
     });
@@ -123,6 +124,40 @@ INSTANTIATE_TEST_SUITE_P(WholeGames, DisturbedGames, ::testing::ValuesIn(kDistur
                                  if (c == ' ') c = '_';
                              return name;
                          });
+
+// After the game was hidden or changed size, play goes on with the first cycle that can see it.
+TEST(WholeGames, PlayResumesWithinOnePeriodOfTheGameShowingAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(sim::SimDesktop&)> hide, show;
+        const char* reasonWhileHidden;
+    };
+    WindowId cover = 0;
+    const Case cases[] = {
+        {"covered", [&](sim::SimDesktop& s) { cover = s.RaiseCover({0, 0, 1280, 1024}); },
+         [&](sim::SimDesktop& s) { s.RemoveCover(cover); }, Board::kWaitCovered},
+        {"minimised", [](sim::SimDesktop& s) { s.MinimiseGameWindow(true); },
+         [](sim::SimDesktop& s) { s.MinimiseGameWindow(false); }, Board::kWaitMinimised},
+        {"resized", [](sim::SimDesktop&) {}, [](sim::SimDesktop& s) { s.ResizeGameWindow(1100, 900); }, ""},
+    };
+    constexpr std::uint32_t kHide = 20000, kShow = 41000, kPeriod = 1000, kRead = 250;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::SimDesktop desktop(Options(23, 0));
+        CGlimmerhobBoard board(desktop);
+        std::string whileHidden = "?", after = "?";
+        desktop.At(kHide, c.hide);
+        desktop.At(kShow - 1, [&](sim::SimDesktop&) { whileHidden = board.GetWaitReason(); });
+        desktop.At(kShow, c.show);
+        desktop.At(kShow + kPeriod + kRead, [&](sim::SimDesktop&) { after = board.GetWaitReason(); });
+        EXPECT_EQ(Play(board, 8), "enough");
+        EXPECT_EQ(whileHidden, c.reasonWhileHidden);
+        EXPECT_EQ(after, "");
+        ExpectSameCount(board, desktop);
+    }
+}
 
 TEST(WholeGames, ClosingTheBrowserEndsPlayWithGameNotFound)
 {

@@ -207,7 +207,7 @@ TEST_F(GameScreenTest, SearchesThePhasesInOrderAndTracksWhatItFound)
     }
 }
 
-TEST_F(GameScreenTest, AnAnchorThatMovedIsFoundAgainWithinSixTries)
+TEST_F(GameScreenTest, AnAnchorThatMovedIsFoundAgainInOneSearch)
 {
     for (const PlaceCase& c : kPlaces) {
         if (c.originX == 100 && c.originY == 10) continue; // where it starts
@@ -215,15 +215,21 @@ TEST_F(GameScreenTest, AnAnchorThatMovedIsFoundAgainWithinSixTries)
         GameScreen fresh(desktop);
         Show({Browser(kBig, 100, 10)});
         ASSERT_EQ(Locate(fresh), Phases(1));
-        // The page scrolled: the neighbourhood of the last match is empty now.
+        // The page scrolled: the neighbourhood of the last match is empty now, and the game,
+        // seen before, is looked for in every region at once.
         Show({Browser(kBig, c.originX, c.originY, c.scene)});
+        EXPECT_TRUE(fresh.LocateGameArea());
+        EXPECT_EQ(fresh.SearchPhase(), c.phase);
+        EXPECT_EQ(fresh.SearchRegion(), PhaseRegion(c.phase, kBig.Width(), kBig.Height()));
+        EXPECT_EQ(fresh.GetAnchor(), AnchorAt(c.originX, c.originY));
+        EXPECT_EQ(fresh.LockedWindow(), kBrowser); // the window stays the game window
+        // Gone from the window altogether: every region was searched, and the last one failed.
+        Show({Window(kBrowser, "Chromium", kBig, Plain(kBig, 0xE8E8E8))});
         EXPECT_FALSE(fresh.LocateGameArea());
-        EXPECT_EQ(fresh.SearchPhase(), 7);
+        EXPECT_EQ(fresh.SearchPhase(), 6);
         EXPECT_EQ(fresh.GetAnchor(), Point{});
         EXPECT_EQ(fresh.LocatedWindow(), 0u);
-        EXPECT_EQ(fresh.LockedWindow(), kBrowser); // the window stays the game window
-        EXPECT_EQ(Locate(fresh), Phases(c.phase));
-        EXPECT_EQ(fresh.GetAnchor(), AnchorAt(c.originX, c.originY));
+        EXPECT_EQ(fresh.LastFailure(), GameScreen::Failure::NoAnchor);
     }
 }
 
@@ -242,10 +248,11 @@ TEST_F(GameScreenTest, AResizeRestartsTheSearchAndAMoveKeepsIt)
     EXPECT_EQ(screen.GetAnchor(), anchor);
     EXPECT_EQ(screen.LocatedWindowRect(), moved);
 
-    // Resized by one column: the search starts over at the top-left quarter.
+    // Resized by one column: the search starts over at the top-left quarter and goes on
+    // through the regions in the same search.
     const Rect resized{20, 40, 20 + kBig.Width() - 1, 40 + kBig.Height()};
     Show({Browser(resized, 700, 300)});
-    EXPECT_EQ(Locate(), Phases(4));
+    EXPECT_EQ(Locate(), std::vector<int>{4});
     EXPECT_EQ(screen.SearchRegion(), PhaseRegion(4, resized.Width(), resized.Height()));
     EXPECT_EQ(screen.GetAnchor(), anchor);
     EXPECT_EQ(screen.LocatedWindowRect(), resized);
@@ -352,6 +359,9 @@ TEST_F(GameScreenTest, TheLockedWindowHoldsWhateverLiesAboveIt)
     Show({Window(kOther, "XTerm", cover, Plain(cover, 0)), Browser(kDefault, 200, 40)});
     EXPECT_TRUE(screen.FindGameWindow());
     EXPECT_EQ(screen.GetWindow(), kBrowser);
+    // Its game is not to be seen, and the locator says why.
+    EXPECT_FALSE(screen.LocateGameArea());
+    EXPECT_EQ(screen.LastFailure(), GameScreen::Failure::Covered);
 }
 
 TEST_F(GameScreenTest, AWindowRaisedOverTheGameBeforeTheLockIsNotLocked)
@@ -369,9 +379,9 @@ TEST_F(GameScreenTest, AWindowRaisedOverTheGameBeforeTheLockIsNotLocked)
     EXPECT_FALSE(screen.LocateGameArea());
     EXPECT_EQ(screen.GetWindow(), kOther);
     EXPECT_EQ(screen.LockedWindow(), 0u);
-    // The browser comes back to the front: found and locked.
+    // The browser comes back to the front: found at once, and locked.
     Show({Browser(kDefault, 200, 40), Window(kOther, "XTerm", cover, Plain(cover, 0))});
-    EXPECT_LE(Locate().size(), 6u);
+    EXPECT_EQ(Locate().size(), 1u);
     EXPECT_EQ(screen.LocatedWindow(), kBrowser);
     EXPECT_TRUE(screen.LocateGameArea());
     EXPECT_EQ(screen.LockedWindow(), kBrowser);
@@ -415,9 +425,9 @@ TEST_F(GameScreenTest, AMinimisedOrClosedGameWindowIsLetGo)
         EXPECT_FALSE(fresh.LocateGameArea());
         EXPECT_EQ(fresh.GetWindow(), kOther);
 
-        // Restored to the front: found again within the six regions.
+        // Restored to the front: found again by the first search.
         Show(windows());
-        EXPECT_LE(Locate(fresh).size(), 6u);
+        EXPECT_EQ(Locate(fresh).size(), 1u);
         EXPECT_EQ(fresh.LocatedWindow(), kBrowser);
     }
 }
@@ -432,7 +442,7 @@ TEST_F(GameScreenTest, HeldPrimaryButtonForgetsTheAnchor)
     EXPECT_EQ(screen.GetAnchor(), Point{});
     // With the buttons swapped the left one is the secondary button.
     desktop.SetButtonsSwapped(true);
-    EXPECT_EQ(Locate(), Phases(3)); // from the top-left quarter again
+    EXPECT_EQ(Locate(), std::vector<int>{3}); // every region again, in one search
     desktop.SetUserButton(MouseButton::Right, true);
     EXPECT_FALSE(screen.LocateGameArea());
 }
