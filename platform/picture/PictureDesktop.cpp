@@ -102,6 +102,12 @@ void PictureDesktop::Record(std::string line)
     std::lock_guard lock(m_mutex);
     m_strLog += line;
     m_strLog += '\n';
+    if (m_strLog.size() > kLogLimit) {
+        // The older half goes, at a line's start; lines not yet taken may go with it.
+        const std::size_t cut = m_strLog.find('\n', m_strLog.size() - kLogLimit / 2) + 1;
+        m_strLog.erase(0, cut);
+        m_nTaken = m_nTaken > cut ? m_nTaken - cut : 0;
+    }
     OnInput(line);
 }
 

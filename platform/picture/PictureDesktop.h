@@ -30,7 +30,10 @@ class PictureDesktop : public Desktop
     // Holds a physical button as the user would (not recorded as input).
     void SetUserButton(MouseButton button, bool down);
     // Recorded input and sleeps, one line each ("move 10,20", "down left", "up left",
-    // "key down 0x11", "sleep 12", "foreground 1"), and the lines since the last TakeLog.
+    // "key down 0x11", "sleep 12", "foreground 1"), and the lines since the last TakeLog. Only
+    // the most recent lines are kept, between half of kLogLimit and all of it, so a desktop
+    // that plays for hours keeps its memory flat.
+    static constexpr std::size_t kLogLimit = std::size_t(1) << 20;
     std::string Log() const;
     std::string TakeLog();
 
