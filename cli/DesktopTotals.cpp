@@ -11,6 +11,9 @@ std::optional<nlohmann::ordered_json> DesktopGameTotals(Desktop& desktop)
     auto stray = nlohmann::ordered_json::array();
     for (const sim::GamePoint& p : totals.strayClicks)
         stray.push_back({p.x + page.originX, p.y + page.originY});
-    return nlohmann::ordered_json{
-        {"games", totals.games}, {"tokens", totals.tokens}, {"best", totals.best}, {"stray_clicks", stray}};
+    return nlohmann::ordered_json{{"games", totals.games},
+                                  {"tokens", totals.tokens},
+                                  {"best", totals.best},
+                                  {"stray_clicks", stray},
+                                  {"presses_elsewhere", simulated->PressesElsewhere()}};
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
-// {"games": n, "tokens": n, "best": n, "stray_clicks": [[x, y], ...]} (page coordinates),
-// or nothing on a desktop that does not know the game.
+// {"games": n, "tokens": n, "best": n, "stray_clicks": [[x, y], ...] (page coordinates),
+//  "presses_elsewhere": n (presses on another window, the desktop, or the game's window outside
+//  its game area)}, or nothing on a desktop that does not know the game.
 std::optional<nlohmann::ordered_json> DesktopGameTotals(Desktop& desktop);

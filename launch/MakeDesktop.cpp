@@ -7,7 +7,9 @@
 #include "platform/x11/X11Desktop.h"
 #endif
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -34,17 +36,58 @@ std::unique_ptr<Desktop> MakePicture(std::string_view setting, std::string& erro
     return desktop;
 }
 
-// "sim" or "sim:SEED": the reference game on the simulated desktop, seed 1 unless given.
+// A whole number from `low` to `high`, all of `text`.
+template <typename Number> bool ReadNumber(std::string_view text, Number& value, Number low, Number high)
+{
+    Number read{};
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (text.empty() || failure != std::errc{} || end != text.data() + text.size() || read < low ||
+        read > high)
+        return false;
+    value = read;
+    return true;
+}
+
+// "sim[:SEED][,lag=MS][,faults=on|off]", the options in any order after the seed: the reference
+// game on the simulated desktop, seed 1 unless given.
 std::unique_ptr<Desktop> MakeSim(std::string_view setting, std::string& error)
 {
     sim::SimDesktopOptions options;
-    if (!setting.empty()) {
-        const std::string_view seed = setting.substr(1);
-        const auto [end, failure] =
-            std::from_chars(seed.data(), seed.data() + seed.size(), options.rules.seed);
-        if (setting[0] != ':' || seed.empty() || failure != std::errc{} || end != seed.data() + seed.size()) {
+    const std::size_t comma = std::min(setting.find(','), setting.size());
+    if (const std::string_view seed = setting.substr(0, comma); !seed.empty()) {
+        if (seed[0] != ':' ||
+            !ReadNumber<std::uint32_t>(seed.substr(1), options.rules.seed, 0, 4294967295u)) {
             error = "QUORREL_DESKTOP=sim:SEED needs a whole number from 0 to 4294967295 as the seed, not \"" +
-                    std::string(setting.substr(setting[0] == ':' ? 1 : 0)) + "\"";
+                    std::string(seed.substr(seed[0] == ':' ? 1 : 0)) + "\"";
+            return nullptr;
+        }
+    }
+    bool lagGiven = false, faultsGiven = false;
+    std::string_view rest = setting.substr(comma);
+    while (!rest.empty()) {
+        rest.remove_prefix(1); // the comma
+        const std::size_t next = std::min(rest.find(','), rest.size());
+        const std::string_view option = rest.substr(0, next);
+        rest.remove_prefix(next);
+        if (option.starts_with("lag=") && !lagGiven) {
+            lagGiven = true;
+            if (!ReadNumber<std::uint32_t>(option.substr(4), options.lagMs, 0, 60000)) {
+                error = "QUORREL_DESKTOP=sim,lag=MS needs a whole number of milliseconds from 0 to 60000, "
+                        "not \"" +
+                        std::string(option.substr(4)) + "\"";
+                return nullptr;
+            }
+        } else if (option.starts_with("faults=") && !faultsGiven) {
+            faultsGiven = true;
+            const std::string_view value = option.substr(7);
+            if (value != "on" && value != "off") {
+                error = "QUORREL_DESKTOP=sim,faults= takes on or off, not \"" + std::string(value) + "\"";
+                return nullptr;
+            }
+            options.faults = value == "on";
+        } else {
+            error = "QUORREL_DESKTOP=sim takes the options lag=MS and faults=on, each once, not \"" +
+                    std::string(option) + "\"";
             return nullptr;
         }
     }
@@ -58,10 +101,13 @@ std::unique_ptr<Desktop> MakeDesktop(std::string& error)
     const char* env = std::getenv("QUORREL_DESKTOP");
     const std::string_view choice = env ? env : "";
     if (choice.starts_with("picture:")) return MakePicture(choice.substr(8), error);
-    if (choice == "sim" || choice.starts_with("sim:")) return MakeSim(choice.substr(3), error);
+    if (choice == "sim" || choice.starts_with("sim:") || choice.starts_with("sim,"))
+        return MakeSim(choice.substr(3), error);
     if (!choice.empty() && choice != "x11") {
-        error = "QUORREL_DESKTOP must be x11, sim[:SEED] or picture:FILE[,title[,class]], not \"" +
-                std::string(choice) + "\"";
+        error =
+            "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on] or picture:FILE[,title[,class]], "
+            "not \"" +
+            std::string(choice) + "\"";
         return nullptr;
     }
 #if WITH_X11

@@ -8,7 +8,8 @@
 
 // The desktop to use, from QUORREL_DESKTOP:
 //   picture:FILE[,title[,class]]  one picture file as the screen, one window covering it
-//   sim[:SEED]                    the reference game on the simulated desktop, in virtual time
+//   sim[:SEED][,lag=MS][,faults=on]  the reference game on the simulated desktop, in virtual
+//                                 time, its presses shown late, a user's faults on a schedule
 //   x11 or unset                  the X11 backend when a display is reachable
 // Otherwise null, with a one-line reason in `error`.
 std::unique_ptr<Desktop> MakeDesktop(std::string& error);

@@ -5,6 +5,7 @@
 #include "sim/render/Raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <tuple>
@@ -36,6 +37,71 @@ bool SameWindows(const std::vector<WindowInfo>& a, const std::vector<WindowInfo>
 bool Shown(const WindowInfo& window)
 {
     return window.visible && !window.minimised;
+}
+
+bool InGameArea(GamePoint point)
+{
+    return point.x >= 20 && point.y >= 50 && point.x < 20 + kAreaWidth && point.y < 50 + kAreaHeight;
+}
+
+// --- seeded draws: a plain mix of the seed and what the number is for, so that a seed gives the
+// same lag and faults with every standard library ---
+
+std::uint64_t Mix(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+enum Purpose : std::uint64_t { kJitter = 1, kBlock, kDelay, kDuration, kPlaceX, kPlaceY, kWidth, kHeight };
+
+// A number below `n` for `purpose` and `index`.
+std::uint32_t Draw(std::uint32_t seed, Purpose purpose, std::uint64_t index, std::uint32_t n)
+{
+    return static_cast<std::uint32_t>(Mix(Mix(Mix(seed) ^ purpose) ^ index) % n);
+}
+
+enum FaultKind : int {
+    kMoved,
+    kResized,
+    kCovered,
+    kRaisedMidMove,
+    kMinimised,
+    kReopened,
+    kHeldMidMove,
+    kOddFrame,
+    kCaptureFailed,
+    kFaultKinds
+};
+
+// Every kind once in each block of this many games.
+constexpr int kFaultBlock = 25;
+
+// The fault of a game, when it has one: in each block the kinds go to distinct games, chosen by
+// shuffling the block's games with the seed.
+std::optional<int> FaultOfGame(std::uint32_t seed, int game)
+{
+    std::array<int, kFaultBlock> games{};
+    for (int i = 0; i < kFaultBlock; ++i)
+        games[std::size_t(i)] = i;
+    const auto block = std::uint64_t(game / kFaultBlock);
+    for (int i = kFaultBlock - 1; i > 0; --i)
+        std::swap(games[std::size_t(i)],
+                  games[Draw(seed, kBlock, block * kFaultBlock + std::uint64_t(i), std::uint32_t(i) + 1)]);
+    for (int kind = 0; kind < kFaultKinds; ++kind)
+        if (games[std::size_t(kind)] == game % kFaultBlock) return kind;
+    return std::nullopt;
+}
+
+// The odd frame between the end screens: the final screen dimmed as behind a fading overlay, far
+// from every colour a recogniser accepts.
+void Dim(CExtBitmap& area)
+{
+    const std::size_t bytes = std::size_t(area.m_nWidth) * std::size_t(area.m_nHeight) * 4;
+    for (std::size_t i = 0; i < bytes; ++i)
+        area.m_pBits[i] = std::uint8_t(area.m_pBits[i] * 2 / 5);
 }
 
 // The page without the game area, drawn once per layout for every desktop of a process (tests
@@ -83,6 +149,14 @@ SimDesktop::SimDesktop(const SimDesktopOptions& options) : m_options(options), m
 
     m_pages = PagesFor(options.page);
     m_screen.Create(kScreenWidth, kScreenHeight, 0);
+    m_lastKind = m_game.CurrentScene().screen.kind;
+    GameChanged();
+}
+
+WindowId SimDesktop::GameWindow() const
+{
+    std::lock_guard lock(Mutex());
+    return m_gameWindow;
 }
 
 GameTotals SimDesktop::Totals() const
@@ -100,7 +174,7 @@ Scene SimDesktop::CurrentScene() const
 std::optional<WindowInfo> SimDesktop::GameWindowInfo()
 {
     WindowInfo info;
-    if (!GetWindowInfo(kGameWindowId, info)) return std::nullopt;
+    if (!GetWindowInfo(m_gameWindow, info)) return std::nullopt;
     return info;
 }
 
@@ -134,7 +208,7 @@ void SimDesktop::ChangeGameWindow(const std::function<void(WindowInfo&)>& change
     std::lock_guard lock(Mutex());
     std::vector<WindowInfo> windows = ListWindows();
     for (auto& window : windows)
-        if (window.id == kGameWindowId) change(window);
+        if (window.id == m_gameWindow) change(window);
     SetWindows(std::move(windows));
 }
 
@@ -162,8 +236,27 @@ void SimDesktop::CloseGameWindow()
 {
     std::lock_guard lock(Mutex());
     std::vector<WindowInfo> windows = ListWindows();
-    std::erase_if(windows, [](const WindowInfo& w) { return w.id == kGameWindowId; });
+    for (const WindowInfo& w : windows)
+        if (w.id == m_gameWindow) m_closedWindow = w;
+    std::erase_if(windows, [this](const WindowInfo& w) { return w.id == m_gameWindow; });
     SetWindows(std::move(windows));
+}
+
+void SimDesktop::ReopenGameWindow()
+{
+    std::lock_guard lock(Mutex());
+    if (GameWindowInfo()) return;
+    WindowInfo window = m_closedWindow;
+    if (window.id == 0)
+        window = {m_gameWindow, m_options.title, m_options.className, m_options.window, true, false};
+    window.id = m_gameWindow += 0x10000;
+    window.visible = true;
+    window.minimised = false;
+    std::vector<WindowInfo> windows = ListWindows();
+    windows.insert(windows.begin(), window);
+    SetWindows(std::move(windows));
+    SetForeground(m_gameWindow);
+    m_bGamePictureValid = false; // the page went on changing while no window showed it
 }
 
 WindowId SimDesktop::RaiseCover(Rect rect)
@@ -180,7 +273,7 @@ void SimDesktop::RemoveCover(WindowId id)
 {
     std::lock_guard lock(Mutex());
     std::vector<WindowInfo> windows = ListWindows();
-    std::erase_if(windows, [id](const WindowInfo& w) { return w.id == id && id != kGameWindowId; });
+    std::erase_if(windows, [this, id](const WindowInfo& w) { return w.id == id && id != m_gameWindow; });
     SetWindows(std::move(windows));
     m_pictures.erase(id);
 }
@@ -210,6 +303,187 @@ std::vector<Point> SimDesktop::PressesOutsideGame() const
     return m_outside;
 }
 
+int SimDesktop::PressesElsewhere() const
+{
+    std::lock_guard lock(Mutex());
+    return m_nOutside;
+}
+
+Rect SimDesktop::GameAreaOnScreen()
+{
+    const Point origin = ScreenPointOf({20, 50});
+    return {origin.x, origin.y, origin.x + kAreaWidth, origin.y + kAreaHeight};
+}
+
+// --- faults ---
+
+const std::vector<std::string>& SimDesktop::FaultKinds()
+{
+    static const std::vector<std::string> kinds = {"moved",
+                                                   "resized",
+                                                   "covered",
+                                                   "raised mid-move",
+                                                   "minimised",
+                                                   "closed and reopened",
+                                                   "button held mid-move",
+                                                   "odd end frame",
+                                                   "capture failed"};
+    return kinds;
+}
+
+std::map<std::string, int> SimDesktop::FaultCounts() const
+{
+    std::lock_guard lock(Mutex());
+    return m_faultCounts;
+}
+
+std::vector<std::string> SimDesktop::FaultHistory() const
+{
+    std::lock_guard lock(Mutex());
+    return {m_faultHistory.begin(), m_faultHistory.end()};
+}
+
+void SimDesktop::GameChanged()
+{
+    const ScreenKind kind = m_game.CurrentScene().screen.kind;
+    if (m_options.faults) {
+        if (const int games = m_game.Totals().games; games != m_nPlannedGame) {
+            m_nPlannedGame = games;
+            PlanFaults(games);
+        }
+        if (m_bOddFrameArmed && m_lastKind == ScreenKind::GameEnd && kind == ScreenKind::Final) {
+            m_bOddFrameArmed = false;
+            m_oddFrameUntil =
+                m_dwNow + 800 + Draw(m_options.rules.seed, kDuration, std::uint64_t(m_nPlannedGame), 401);
+            StartFault(kOddFrame, 0, m_nPlannedGame);
+        }
+    }
+    m_lastKind = kind;
+}
+
+// Plans the fault of the game that has just begun (counted from the game's end screens): the
+// window faults at a seeded time, after the one running has ended; the mid-move ones wait for
+// the next pick, the odd frame for this game's end screens.
+void SimDesktop::PlanFaults(int game)
+{
+    const std::optional<int> kind = FaultOfGame(m_options.rules.seed, game);
+    if (!kind) return;
+    if (*kind == kRaisedMidMove || *kind == kHeldMidMove) {
+        m_armedMidMove = *kind;
+        return;
+    }
+    if (*kind == kOddFrame) {
+        m_bOddFrameArmed = true;
+        return;
+    }
+    const std::uint32_t seed = m_options.rules.seed;
+    const std::uint32_t duration = *kind == kReopened
+                                       ? 2000 + Draw(seed, kDuration, std::uint64_t(game), 2001)
+                                       : 1000 + Draw(seed, kDuration, std::uint64_t(game), 2001);
+    std::uint32_t start = m_dwNow + Draw(seed, kDelay, std::uint64_t(game), 4000);
+    if (!Due(m_dwFaultsFreeAt, start)) start = m_dwFaultsFreeAt;
+    m_dwFaultsFreeAt = start + duration + 1;
+    const int which = *kind;
+    At(start, [which, duration, game](SimDesktop& d) { d.StartFault(which, duration, game); });
+}
+
+// A window raised over the game, or the user's own press, a few ms after a pick of a grid piece:
+// the moment a player is between two presses of one move.
+void SimDesktop::StartMidMoveFault()
+{
+    const int kind = *m_armedMidMove;
+    m_armedMidMove.reset();
+    const std::uint32_t seed = m_options.rules.seed;
+    const std::uint32_t after = 2 + Draw(seed, kDelay, m_nPresses, 9);
+    const std::uint32_t duration = 200 + Draw(seed, kDuration, m_nPresses, 301);
+    m_dwFaultsFreeAt = m_dwNow + after + duration + 1;
+    const int game = m_nPlannedGame;
+    At(m_dwNow + after, [kind, duration, game](SimDesktop& d) { d.StartFault(kind, duration, game); });
+}
+
+void SimDesktop::StartFault(int kind, std::uint32_t duration, int game)
+{
+    const std::string& name = FaultKinds()[std::size_t(kind)];
+    ++m_faultCounts[name];
+    m_faultHistory.push_back(std::to_string(m_dwNow) + " " + name);
+    if (m_faultHistory.size() > kKeptFaults) m_faultHistory.pop_front();
+
+    const std::uint32_t seed = m_options.rules.seed;
+    const auto index = std::uint64_t(game);
+    const auto end = [this, kind, duration] {
+        At(m_dwNow + duration, [kind](SimDesktop& d) { d.EndFault(kind); });
+    };
+    const Rect rect = GameWindowInfo().value_or(WindowInfo{}).rect;
+    switch (kind) {
+    case kMoved: {
+        // Somewhere else on the screen, the whole window still on it.
+        const int roomX = std::max(kScreenWidth - rect.Width(), 1),
+                  roomY = std::max(kScreenHeight - rect.Height(), 1);
+        Point to{int(Draw(seed, kPlaceX, index, std::uint32_t(roomX))),
+                 int(Draw(seed, kPlaceY, index, std::uint32_t(roomY)))};
+        if (to.x == rect.left) to.x = (to.x + roomX / 2) % roomX;
+        MoveGameWindow(to);
+        break;
+    }
+    case kResized:
+        // Smaller, the game still inside; then back.
+        m_faultWindowRect = rect;
+        ResizeGameWindow(760 + int(Draw(seed, kWidth, index, 241)),
+                         600 + int(Draw(seed, kHeight, index, 221)));
+        end();
+        break;
+    case kCovered:
+    case kRaisedMidMove: {
+        const Rect area = GameAreaOnScreen();
+        m_faultCover = RaiseCover({area.left - 20, area.top - 20, area.right + 20, area.bottom + 20});
+        end();
+        break;
+    }
+    case kMinimised:
+        MinimiseGameWindow(true);
+        end();
+        break;
+    case kReopened:
+        CloseGameWindow();
+        end();
+        break;
+    case kHeldMidMove:
+        SetUserButton(AreButtonsSwapped() ? MouseButton::Right : MouseButton::Left, true);
+        end();
+        break;
+    case kCaptureFailed:
+        FailNextCapture();
+        break;
+    default: // the odd frame runs on its own clock
+        break;
+    }
+}
+
+void SimDesktop::EndFault(int kind)
+{
+    switch (kind) {
+    case kResized:
+        ResizeGameWindow(m_faultWindowRect.Width(), m_faultWindowRect.Height());
+        break;
+    case kCovered:
+    case kRaisedMidMove:
+        RemoveCover(m_faultCover);
+        break;
+    case kMinimised:
+        MinimiseGameWindow(false);
+        break;
+    case kReopened:
+        ReopenGameWindow();
+        break;
+    case kHeldMidMove:
+        SetUserButton(MouseButton::Left, false);
+        SetUserButton(MouseButton::Right, false);
+        break;
+    default:
+        break;
+    }
+}
+
 // --- input ---
 
 void SimDesktop::ButtonDown(MouseButton button)
@@ -218,17 +492,56 @@ void SimDesktop::ButtonDown(MouseButton button)
     PictureDesktop::ButtonDown(button);
     const Point at = CursorPos();
     const std::optional<GamePoint> point = GamePointAt(at);
-    if (!point)
-        m_outside.push_back(at);
-    else if (button == (AreButtonsSwapped() ? MouseButton::Right : MouseButton::Left))
-        m_game.Click(*point, m_dwNow);
+    if (!point || !InGameArea(*point)) {
+        if (m_outside.size() < kKeptPoints) m_outside.push_back(at);
+        ++m_nOutside;
+    }
+    if (!point || button != (AreButtonsSwapped() ? MouseButton::Right : MouseButton::Left)) return;
+    if (m_options.lagMs > 0) HoldPicture(m_nPresses);
+    ++m_nPresses;
+    const ClickResult result = m_game.Click(*point, m_dwNow);
+    GameChanged();
+    if (result == ClickResult::Picked && m_armedMidMove && Due(m_dwFaultsFreeAt, m_dwNow))
+        StartMidMoveFault();
+}
+
+bool SimDesktop::PressIf(MouseButton button, const std::function<bool()>& check)
+{
+    std::lock_guard lock(Mutex());
+    return PictureDesktop::PressIf(button, check);
+}
+
+void SimDesktop::ReleaseAt(MouseButton button, Point at)
+{
+    std::lock_guard lock(Mutex());
+    PictureDesktop::ReleaseAt(button, at);
+}
+
+// Keeps the picture shown before the press until its effect is due; a press while one is
+// awaited puts the end further off.
+void SimDesktop::HoldPicture(std::uint32_t pressIndex)
+{
+    const std::uint32_t lag = m_options.lagMs;
+    const std::uint32_t until = m_dwNow + lag + Draw(m_options.rules.seed, kJitter, pressIndex, lag / 2 + 1);
+    if (m_held && Due(m_dwHeldUntil, m_dwNow)) m_held.reset();
+    if (!m_held) {
+        m_held = ShownState{m_game.Version(), m_game.CurrentScene(), m_game.PageResult()};
+        m_dwHeldUntil = until;
+    } else if (Due(m_dwHeldUntil, until)) {
+        m_dwHeldUntil = until;
+    }
+}
+
+std::uint64_t SimDesktop::ShownVersion() const
+{
+    return m_held ? m_held->version : m_game.Version();
 }
 
 // The game point under a screen point, when the game's page shows there.
 std::optional<GamePoint> SimDesktop::GamePointAt(Point screen)
 {
     const auto window = GameWindowInfo();
-    if (!window || !Shown(*window) || WindowAt(screen) != kGameWindowId) return std::nullopt;
+    if (!window || !Shown(*window) || WindowAt(screen) != m_gameWindow) return std::nullopt;
     const int x = screen.x - window->rect.left, y = screen.y - window->rect.top - kBrowserChromeHeight;
     if (x < 0 || y < 0) return std::nullopt;
     const int pageX = x * 100 / m_nZoom, pageY = y * 100 / m_nZoom;
@@ -243,7 +556,7 @@ void SimDesktop::KeyDown(int virtualKey)
     // Ctrl+0 in the browser restores 100 % zoom.
     const auto window = GameWindowInfo();
     if (virtualKey == vk::kZero && IsKeyDown(vk::kControl) && window && Shown(*window) &&
-        ForegroundWindow() == kGameWindowId && m_nZoom != 100) {
+        ForegroundWindow() == m_gameWindow && m_nZoom != 100) {
         m_nZoom = 100;
         m_bGamePictureValid = false;
     }
@@ -279,11 +592,13 @@ bool SimDesktop::Sleep(std::uint32_t ms)
         m_events.erase(next);
         m_dwNow = event.tick;
         m_game.Advance(m_dwNow);
+        GameChanged();
         event.run(*this);
         if (m_nWakes != wakes || IsStopped()) return false;
     }
     m_dwNow = until;
     m_game.Advance(m_dwNow);
+    GameChanged();
     return true;
 }
 
@@ -329,10 +644,11 @@ bool SimDesktop::Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t st
 }
 
 // Brings the page up to the game's picture; returns the part of the page that changed.
-Rect SimDesktop::UpdatePage()
+Rect SimDesktop::UpdatePage(bool odd)
 {
     const PageLayout& layout = m_options.page;
-    const std::optional<int> result = m_game.PageResult();
+    const Scene& scene = m_held ? m_held->scene : m_game.CurrentScene();
+    const std::optional<int> result = m_held ? m_held->result : m_game.PageResult();
     Rect changed{layout.originX + 20, layout.originY + 50, layout.originX + 20 + kAreaWidth,
                  layout.originY + 50 + kAreaHeight};
     if (!m_drawnVersion || result != m_drawnResult) {
@@ -341,9 +657,15 @@ Rect SimDesktop::UpdatePage()
         m_drawnResult = result;
         changed = {0, 0, layout.width, layout.height};
     }
-    const CExtBitmap& area = m_areas.Area(m_game.CurrentScene());
-    CopyBlock(area, 0, 0, m_page, layout.originX + 20, layout.originY + 50, kAreaWidth, kAreaHeight);
-    m_drawnVersion = m_game.Version();
+    const CExtBitmap* area = &m_areas.Area(scene);
+    if (odd) {
+        m_oddArea = *area;
+        Dim(m_oddArea);
+        area = &m_oddArea;
+    }
+    CopyBlock(*area, 0, 0, m_page, layout.originX + 20, layout.originY + 50, kAreaWidth, kAreaHeight);
+    m_drawnVersion = ShownVersion();
+    m_bDrawnOdd = odd;
     return changed;
 }
 
@@ -379,7 +701,7 @@ void SimDesktop::BuildGamePicture(const WindowInfo& window)
 
 const CExtBitmap& SimDesktop::PictureOf(const WindowInfo& window)
 {
-    if (window.id == kGameWindowId) return m_gamePicture;
+    if (window.id == m_gameWindow) return m_gamePicture;
     CExtBitmap& picture = m_pictures[window.id];
     if (picture.m_nWidth != window.rect.Width() || picture.m_nHeight != window.rect.Height()) {
         const int width = std::max(window.rect.Width(), 1), height = std::max(window.rect.Height(), 1);
@@ -412,9 +734,12 @@ void SimDesktop::Refresh()
 {
     const std::vector<WindowInfo> windows = ListWindows();
     const auto game = std::find_if(windows.begin(), windows.end(),
-                                   [](const WindowInfo& w) { return w.id == kGameWindowId; });
+                                   [this](const WindowInfo& w) { return w.id == m_gameWindow; });
+    if (m_held && Due(m_dwHeldUntil, m_dwNow)) m_held.reset();
+    if (m_oddFrameUntil && Due(*m_oddFrameUntil, m_dwNow)) m_oddFrameUntil.reset();
+    const bool odd = m_oddFrameUntil.has_value();
     std::optional<Rect> changed; // page coordinates
-    if (!m_drawnVersion || m_game.Version() != *m_drawnVersion) changed = UpdatePage();
+    if (!m_drawnVersion || ShownVersion() != *m_drawnVersion || odd != m_bDrawnOdd) changed = UpdatePage(odd);
 
     bool whole = !m_bScreenValid || !SameWindows(windows, m_composedWindows);
     if (game != windows.end() && (!m_bGamePictureValid || m_gamePicture.m_nWidth != game->rect.Width() ||

@@ -4,6 +4,8 @@
 // button reach the game through the window's place, and the clock moves only when someone
 // sleeps. Input is recorded as the picture desktop records it, so a test compares one string,
 // and a test scripts what happens at virtual times (moves, covers, a failed capture...).
+// Like a real browser on a busy machine it may show each press's effect late (lagMs), and like a
+// real user's desktop it may move, cover, close or click things on a seeded schedule (faults).
 #include "platform/picture/PictureDesktop.h"
 #include "sim/desktop/DesktopArt.h"
 #include "sim/desktop/GameAreaCache.h"
@@ -11,6 +13,7 @@
 #include "sim/render/PageArt.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -35,6 +38,14 @@ struct SimDesktopOptions
     std::string className = "Chromium";
     PageLayout page; // the page inside the window; its top-left lies at window (0, kBrowserChromeHeight)
     bool otherWindows = true; // a terminal beside the browser, and a dock
+    // After a press reaches the game at tick t, the game area and the page go on showing what they
+    // showed before it until t + lagMs + a jitter of up to lagMs / 2 drawn from the seed; a press
+    // within that time puts the end further off. The game takes every press at once.
+    std::uint32_t lagMs = 0;
+    // A seeded schedule of the faults of a user's desktop (see SimDesktop::FaultKinds): in every 25
+    // games of the game's own count each kind happens once, at a seeded game and time, one at a
+    // time, none long enough for a whole game end to pass unseen.
+    bool faults = false;
 };
 
 class SimDesktop : public PictureDesktop
@@ -48,7 +59,9 @@ class SimDesktop : public PictureDesktop
 
     explicit SimDesktop(const SimDesktopOptions& options);
 
-    WindowId GameWindow() const { return kGameWindowId; }
+    // The browser window showing the game: kGameWindowId until it is closed and opened again.
+    WindowId GameWindow() const;
+    const SimDesktopOptions& Options() const { return m_options; }
     // The game itself. Read it only while no other thread uses the desktop; Totals and
     // CurrentScene answer under the desktop's lock.
     const Game& GameState() const { return m_game; }
@@ -66,6 +79,9 @@ class SimDesktop : public PictureDesktop
     void ResizeGameWindow(int width, int height);
     void MinimiseGameWindow(bool minimised);
     void CloseGameWindow();
+    // The browser opened again on the game, where it was, on top: a new window id; the game
+    // went on meanwhile, as a web game's server does.
+    void ReopenGameWindow();
     // Another window above every other; returns its id.
     WindowId RaiseCover(Rect rect);
     void RemoveCover(WindowId id);
@@ -73,14 +89,31 @@ class SimDesktop : public PictureDesktop
     // The page drawn scaled until Ctrl+0 reaches the browser.
     void SetZoomPercent(int percent);
     int ZoomPercent() const;
-    // Screen points of presses that did not reach the game page: outside the game window's page
-    // area, or on another window above it.
+    // Screen points of presses that landed on no game: on another window, the desktop, or the
+    // game window outside its 514 x 420 game area (a press on the page beside the game still
+    // reaches the page, which counts it as a stray click). The first kKeptPoints are kept;
+    // PressesElsewhere counts them all.
+    static constexpr std::size_t kKeptPoints = 1000;
     std::vector<Point> PressesOutsideGame() const;
+    int PressesElsewhere() const;
+
+    // --- the fault schedule (options.faults) ---
+    // The kinds, by name: "moved", "resized", "covered", "raised mid-move", "minimised",
+    // "closed and reopened", "button held mid-move", "odd end frame", "capture failed".
+    static const std::vector<std::string>& FaultKinds();
+    // How often each kind has started so far (kinds not yet seen are absent).
+    std::map<std::string, int> FaultCounts() const;
+    // The most recent faults (at most kKeptFaults), "TICK kind" each, oldest first.
+    static constexpr std::size_t kKeptFaults = 200;
+    std::vector<std::string> FaultHistory() const;
 
     // --- Desktop ---
     bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override;
     Point ScreenSize() override { return {kScreenWidth, kScreenHeight}; }
     void ButtonDown(MouseButton button) override;
+    // The check and the press under the desktop's lock: nothing scripted comes between them.
+    bool PressIf(MouseButton button, const std::function<bool()>& check) override;
+    void ReleaseAt(MouseButton button, Point at) override;
     void KeyDown(int virtualKey) override;
     std::uint32_t TickCount() override;
     bool Sleep(std::uint32_t ms) override;
@@ -95,11 +128,28 @@ class SimDesktop : public PictureDesktop
         std::function<void(SimDesktop&)> run;
     };
 
+    // What the game area and the page show while a press's effect is still on its way.
+    struct ShownState
+    {
+        std::uint64_t version;
+        Scene scene;
+        std::optional<int> result;
+    };
+
     std::optional<GamePoint> GamePointAt(Point screen);
+    void HoldPicture(std::uint32_t pressIndex);
+    std::uint64_t ShownVersion() const;
+    // Runs after every change of the game: plans the faults of a new game, starts the odd frame.
+    void GameChanged();
+    void PlanFaults(int game);
+    void StartMidMoveFault();
+    void StartFault(int kind, std::uint32_t duration, int game);
+    void EndFault(int kind);
+    Rect GameAreaOnScreen();
     std::optional<WindowInfo> GameWindowInfo();
     void ChangeGameWindow(const std::function<void(WindowInfo&)>& change);
     void Refresh();
-    Rect UpdatePage();
+    Rect UpdatePage(bool odd);
     void BuildGamePicture(const WindowInfo& window);
     void DrawPagePart(const Rect& pageRect);
     void Compose(const Rect& screenRect, const std::vector<WindowInfo>& windows);
@@ -115,6 +165,27 @@ class SimDesktop : public PictureDesktop
     bool m_bFailNext = false;
     int m_nZoom = 100;
     std::vector<Point> m_outside;
+    int m_nOutside = 0;
+    WindowId m_gameWindow = kGameWindowId;
+    WindowInfo m_closedWindow; // the game window as it was when closed
+
+    // Lag: the picture held since the first press whose effect is not shown yet.
+    std::optional<ShownState> m_held;
+    std::uint32_t m_dwHeldUntil = 0;
+    std::uint32_t m_nPresses = 0;
+
+    // Faults.
+    int m_nPlannedGame = -1;
+    std::optional<int> m_armedMidMove;  // a kind waiting for the next pick of a grid piece
+    bool m_bOddFrameArmed = false;      // this game's end screens give way through an odd frame
+    std::uint32_t m_dwFaultsFreeAt = 0; // the running fault ends then; the next waits for it
+    std::optional<std::uint32_t> m_oddFrameUntil;
+    ScreenKind m_lastKind = ScreenKind::Playing;
+    WindowId m_faultCover = 0;
+    Rect m_faultWindowRect;
+    std::map<std::string, int> m_faultCounts;
+    std::deque<std::string> m_faultHistory;
+    CExtBitmap m_oddArea;
 
     // What the screen shows, redrawn only where the game or the windows changed.
     GameAreaCache m_areas;
@@ -126,6 +197,7 @@ class SimDesktop : public PictureDesktop
     std::map<WindowId, CExtBitmap> m_pictures; // the other windows
     std::optional<std::uint64_t> m_drawnVersion;
     std::optional<int> m_drawnResult; // the result on the drawn page, when it shows one
+    bool m_bDrawnOdd = false;         // the drawn game area is the odd frame
     bool m_bGamePictureValid = false;
     bool m_bScreenValid = false;
     std::vector<WindowInfo> m_composedWindows;

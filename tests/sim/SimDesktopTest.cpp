@@ -191,6 +191,7 @@ TEST(SimDesktop, PressesReachTheGameOnlyWhereItsPageShows)
         bool reachesGame;
         bool outside; // counted among the presses outside the game
         MouseButton button = MouseButton::Left;
+        std::size_t strays = 0; // presses the page posted to the game that hit nothing there
     };
     const Case cases[] = {
         {"piece", nullptr, piece0, true, false},
@@ -227,6 +228,19 @@ TEST(SimDesktop, PressesReachTheGameOnlyWhereItsPageShows)
          piece0, true, false},
         {"page beyond a shrunk window", [](SimDesktop& d) { d.ResizeGameWindow(300, 300); }, piece0, false,
          true},
+        // The game area is (20, 50) to (534, 470) in game points; the page around it is no game.
+        {"game area's top-left pixel", nullptr, desktop.ScreenPointOf({20, 50}), false, false,
+         MouseButton::Left, 1},
+        {"game area's bottom-right pixel", nullptr, desktop.ScreenPointOf({533, 469}), false, false,
+         MouseButton::Left, 1},
+        {"page left of the game area", nullptr, desktop.ScreenPointOf({19, 300}), false, true,
+         MouseButton::Left, 1},
+        {"page above the game area", nullptr, desktop.ScreenPointOf({300, 49}), false, true,
+         MouseButton::Left, 1},
+        {"page right of the game area", nullptr, desktop.ScreenPointOf({534, 300}), false, true,
+         MouseButton::Left, 1},
+        {"page below the game area", nullptr, desktop.ScreenPointOf({300, 470}), false, true,
+         MouseButton::Left, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -238,17 +252,20 @@ TEST(SimDesktop, PressesReachTheGameOnlyWhereItsPageShows)
             EXPECT_EQ(d.CurrentScene().held[0], dealt.grid[0]);
         }
         EXPECT_EQ(d.PressesOutsideGame(), c.outside ? std::vector<Point>{c.at} : std::vector<Point>{});
-        EXPECT_TRUE(d.Totals().strayClicks.empty());
+        EXPECT_EQ(d.PressesElsewhere(), c.outside ? 1 : 0);
+        EXPECT_EQ(d.Totals().strayClicks.size(), c.strays);
     }
 }
 
-TEST(SimDesktop, APressOnThePageBesideTheGameIsAStrayClick)
+// The page posts it to the game as the practice page does, and it landed on no game all the same.
+TEST(SimDesktop, APressOnThePageBesideTheGameIsAStrayClickAndAPressElsewhere)
 {
     SimDesktop desktop(Options());
     const Point page = desktop.PageTopLeft();
     Press(desktop, {page.x + 50, page.y + 300}); // the page's own background, left of the game
     Press(desktop, desktop.ScreenPointOf(sim::kConfirmPoint));
-    EXPECT_TRUE(desktop.PressesOutsideGame().empty());
+    EXPECT_EQ(desktop.PressesOutsideGame(), (std::vector<Point>{{page.x + 50, page.y + 300}}));
+    EXPECT_EQ(desktop.PressesElsewhere(), 1);
     EXPECT_EQ(desktop.Totals().strayClicks, (std::vector<GamePoint>{{50 - 200, 300 - 40}}));
 }
 
