@@ -20,7 +20,8 @@ const Command kCommands[] = {
     {"windows", RunWindows, "windows [--json]                the top-level windows, topmost first"},
     {"capture", RunCapture, "capture --rect L,T,R,B FILE.png copy a screen rectangle"},
     {"window", RunWindow, "window FILE [--json]           find the game in a whole-window screenshot"},
-    {"play", RunPlay, "play [--games N] [--minutes M] [--period MS] [--hint] [--json]  play automatically"},
+    {"play", RunPlay,
+     "play [--games N] [--minutes M] [--period MS] [--give-up S] [--hint] [--json]  play automatically"},
 };
 
 void PrintUsage(std::FILE* out)

@@ -99,7 +99,7 @@ TEST_F(PlayX11, SigintInTheMiddleStopsCleanlyWithNoButtonDown)
         std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(700ms);
     kill(pid, SIGINT);
-    EXPECT_EQ(Wait(pid), 0);
+    EXPECT_EQ(Wait(pid), 130) << "128 + SIGINT, as shells report it";
     const std::string out = Read(m_output);
     EXPECT_NE(out.find("ended: stopped"), std::string::npos) << out;
     EXPECT_NE(out.find("games "), std::string::npos) << out;
