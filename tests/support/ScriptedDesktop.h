@@ -12,6 +12,14 @@ class ScriptedDesktop : public PictureDesktop
 {
   public:
     std::function<void(const std::string& line)> onInput;
+    // Answers true for a copy that is to fail, as a refused XShm segment makes it fail.
+    std::function<bool(const Rect& rect)> failCapture;
+
+    bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override
+    {
+        if (failCapture && failCapture(rect)) return false;
+        return PictureDesktop::Capture(rect, dest, stride);
+    }
 
     static WindowInfo Window(WindowId id, std::string title, std::string className, Rect rect)
     {

@@ -1,0 +1,272 @@
+// The guards of a read and of every press: each way a read can fail, with the status, the reason
+// and the flags it leaves, and every place the board presses tried against each thing that must
+// stop a press. Also the small counting guards of the end screens.
+#include "board/CGlimmerhobBoard.h"
+#include "resources/ResourceIds.h"
+#include "resources/Resources.h"
+#include "tests/board/GamePage.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <climits>
+#include <thread>
+
+using sim::ScreenKind;
+
+namespace {
+
+constexpr sim::Piece kA{1, 1, 1, 1}, kB{1, 1, 2, 2}, kC{1, 1, 3, 3};
+constexpr Point kUserCursor{640, 1000};
+
+sim::Scene Playing()
+{
+    sim::Scene scene;
+    scene.grid[2] = kA, scene.grid[7] = kB, scene.grid[13] = kC;
+    return scene;
+}
+
+sim::Scene Screen(ScreenKind kind, int number = 0, int variant = 0)
+{
+    sim::Scene scene;
+    scene.screen.kind = kind;
+    scene.screen.number = number;
+    scene.screen.variant = variant;
+    return scene;
+}
+
+std::string Text(int id)
+{
+    std::string text;
+    res::LoadString(id, text);
+    return text;
+}
+
+struct Located
+{
+    GamePage page;
+    CGlimmerhobBoard board{page.desktop};
+
+    explicit Located(const sim::Scene& scene)
+    {
+        page.Show(scene);
+        page.desktop.MoveCursor(kUserCursor);
+        EXPECT_TRUE(board.EnsureGameWindow());
+        for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
+        }
+        EXPECT_NE(board.m_screen.GetAnchor(), (Point{0, 0}));
+        EXPECT_TRUE(board.ReadScreen(false)); // the board was read and is shown
+    }
+    void Windows(std::vector<WindowInfo> windows) { page.desktop.SetWindows(std::move(windows)); }
+    WindowInfo Browser(Rect rect) const
+    {
+        return ScriptedDesktop::Window(GamePage::kBrowser, "Glimmerhob - Chromium", "Chromium", rect);
+    }
+};
+
+struct ReadFailure
+{
+    const char* name;
+    std::function<void(Located&)> make;
+    int status;
+    const char* reason;
+    bool windowKept; // the game window stays chosen
+    // Only the capture and its checks: a live 8-bit display already fails the game search.
+    bool captureOnly = false;
+};
+
+const ReadFailure kReadFailures[] = {
+    {"capture failed", [](Located& l) {
+         l.page.desktop.failCapture = [](const Rect& r) { return r.Width() == 514 && r.Height() == 420; };
+     }, res::IDS_WAITING,
+     Board::kWaitCaptureFailed, false},
+    {"8-bit display", [](Located& l) { l.page.desktop.SetDepth(8); }, res::IDS_256_COLORS,
+     Board::kWait8Bit, false, true},
+    {"button held", [](Located& l) { l.page.desktop.SetUserButton(MouseButton::Left, true); },
+     res::IDS_WAITING, Board::kWaitButtonHeld, true},
+    {"wrong window", [](Located& l) { l.board.SetGameWindow(GamePage::kOther); },
+     res::IDS_WAITING, Board::kWaitNotFound, false},
+    {"area off screen",
+     [](Located& l) {
+         l.page.window = {700, 80, 700 + 1024, 80 + 768}; // the anchor on screen, the board's right part off it
+         l.Windows({l.Browser(l.page.window)});
+         l.page.Show(Playing());
+     },
+     res::IDS_WAITING, Board::kWaitOffScreen, true},
+    {"minimised",
+     [](Located& l) {
+         WindowInfo w = l.Browser(l.page.window);
+         w.minimised = true;
+         l.Windows({w});
+     },
+     res::IDS_WAITING, Board::kWaitMinimised, true},
+    {"game not found", [](Located& l) { l.Windows({}); }, res::IDS_GAME_NOT_FOUND,
+     Board::kWaitNotFound, false},
+};
+
+TEST(ReadGuards, EachFailureSaysWhyAndLeavesNoBoardToPlay)
+{
+    for (const ReadFailure& f : kReadFailures) {
+        SCOPED_TRACE(f.name);
+        Located l(Playing());
+        ASSERT_TRUE(l.board.m_bShowPieces);
+        f.make(l);
+        l.page.desktop.TakeLog();
+
+        if (f.captureOnly) {
+            Rect game;
+            l.board.GetGameRect(game);
+            l.board.ReadBoard(&game, nullptr);
+        } else {
+            EXPECT_FALSE(l.board.FindMove(true, true));
+        }
+
+        EXPECT_STRCASEEQ(l.board.GetStatusText().c_str(), Text(f.status).c_str());
+        EXPECT_EQ(l.board.GetWaitReason(), f.reason);
+        EXPECT_FALSE(l.board.m_bBoardFound);
+        EXPECT_EQ(l.board.GameWindow(), f.windowKept ? GamePage::kBrowser : 0u);
+        EXPECT_TRUE(Presses(l.page.desktop.TakeLog(), l.page).empty());
+    }
+}
+
+// --- every press site against every reason not to press ---
+
+struct Site
+{
+    const char* name;
+    sim::Scene screen;
+};
+
+const Site kSites[] = {
+    {"a piece of the move", Playing()},
+    {"game end", Screen(ScreenKind::GameEnd, 25)},
+    {"Play Again", Screen(ScreenKind::Final, 25)},
+    {"message OK", Screen(ScreenKind::Message)},
+    {"dialog button", Screen(ScreenKind::Dialog, 0, 1)},
+};
+
+enum class Obstacle { None, Cover, ButtonHeld, Stop, OutsideTheGame };
+
+const std::pair<Obstacle, const char*> kObstacles[] = {
+    {Obstacle::None, "nothing in the way"},
+    {Obstacle::Cover, "a window raised over the game"},
+    {Obstacle::ButtonHeld, "the user's button held"},
+    {Obstacle::Stop, "a Stop"},
+    {Obstacle::OutsideTheGame, "the point no longer in the game"},
+};
+
+TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
+{
+    for (const Site& site : kSites) {
+        for (const auto& entry : kObstacles) {
+            const Obstacle obstacle = entry.first;
+            const char* obstacleName = entry.second;
+            SCOPED_TRACE(std::string(site.name) + ", " + obstacleName);
+            GamePage page;
+            page.Show(site.screen);
+            CGlimmerhobBoard board(page.desktop);
+            board.m_bAutoPlay = true;
+            page.desktop.MoveCursor(kUserCursor);
+            ASSERT_TRUE(board.EnsureGameWindow());
+            for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
+            }
+            ASSERT_NE(board.m_screen.GetAnchor(), (Point{0, 0}));
+            page.desktop.TakeLog();
+
+            // The obstacle comes when the pointer has been put on the point to press.
+            bool applied = false;
+            std::thread stopper;
+            page.desktop.onInput = [&](const std::string& line) {
+                if (applied || !line.starts_with("move ")) return;
+                applied = true;
+                switch (obstacle) {
+                case Obstacle::None:
+                    break;
+                case Obstacle::Cover:
+                    page.desktop.SetWindows({ScriptedDesktop::Window(9, "Editor", "Gedit", {0, 0, 1280, 1024}),
+                                             ScriptedDesktop::Window(GamePage::kBrowser, "Glimmerhob - Chromium",
+                                                                     "Chromium", page.window)});
+                    break;
+                case Obstacle::ButtonHeld:
+                    page.desktop.SetUserButton(MouseButton::Left, true);
+                    break;
+                case Obstacle::Stop:
+                    stopper = std::thread([&board] { board.StopPlay(false); });
+                    while (!board.IsStopRequested())
+                        std::this_thread::yield();
+                    break;
+                case Obstacle::OutsideTheGame: {
+                    Rect moved = page.window;
+                    moved.left += 600, moved.right += 600;
+                    page.desktop.SetWindows({ScriptedDesktop::Window(GamePage::kBrowser, "Glimmerhob - Chromium",
+                                                                     "Chromium", moved)});
+                    break;
+                }
+                }
+            };
+            if (obstacle == Obstacle::Stop) {
+                board.StartPlay();
+                while (board.IsPlaying())
+                    std::this_thread::yield();
+                if (stopper.joinable()) stopper.join();
+            } else {
+                board.FindMove(true, true);
+            }
+            const std::string log = page.desktop.TakeLog();
+            EXPECT_TRUE(applied);
+            EXPECT_EQ(log.find("down ") != std::string::npos, obstacle == Obstacle::None) << log;
+            EXPECT_EQ(page.desktop.CursorPos(), kUserCursor);
+            EXPECT_FALSE(page.desktop.IsButtonDown(MouseButton::Left) && obstacle != Obstacle::ButtonHeld);
+        }
+    }
+}
+
+// --- the end screens' small guards ---
+
+TEST(EndScreenGuards, TheScreenPictureShowsUntilItsButtonIsPressed)
+{
+    for (const bool clicks : {false, true}) {
+        SCOPED_TRACE(clicks ? "pressed" : "hint");
+        GamePage page;
+        page.Show(Screen(ScreenKind::Dialog, 0, 1));
+        CGlimmerhobBoard board(page.desktop);
+        ASSERT_TRUE(board.EnsureGameWindow());
+        for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
+        }
+        board.ReadScreen(clicks);
+        EXPECT_EQ(board.m_bShowScreenPicture, !clicks);
+    }
+}
+
+TEST(EndScreenGuards, TokensStopAtTheLargestNumberInsteadOfWrapping)
+{
+    GamePage page;
+    page.Show(Screen(ScreenKind::GameEnd, 25));
+    CGlimmerhobBoard board(page.desktop);
+    ASSERT_TRUE(board.EnsureGameWindow());
+    for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
+    }
+    board.m_nTokens = INT_MAX - 10;
+    board.ReadScreen(false);
+    EXPECT_EQ(board.m_nGames, 1);
+    EXPECT_EQ(board.m_nTokens, INT_MAX);
+}
+
+TEST(EndScreenGuards, ADigitIsReadOnceThoughTheNextColumnsLookLikeOneToo)
+{
+    // Two ones four columns apart: the scan goes on five columns after a digit, so a digit's
+    // own right part, or a neighbour closer than the game ever writes, is never a second digit.
+    GamePage page;
+    CGlimmerhobBoard board(page.desktop);
+    CExtBitmap area;
+    area.Create(514, 420, 0x00808080);
+    CExtBitmap one;
+    one.LoadFromResource(res::IDB_DIGIT_1);
+    for (const int x : {350, 354})
+        for (int y = 0; y < one.m_nHeight; ++y)
+            for (int dx = 0; dx < one.m_nWidth; ++dx)
+                if (one.GetPixel(dx, y) != 0x000000FF) area.SetPixel(x + dx, 189 + y, one.GetPixel(dx, y));
+    EXPECT_EQ(board.ReadNumber(area, 350, 189), 1);
+}
+
+} // namespace
