@@ -357,10 +357,15 @@ TEST(SimDesktopFaults, TheScheduleComesFromTheSeed)
         player.PlayUntil(26);
         return desktop.FaultHistory();
     };
+    const auto kinds = [](std::vector<std::string> faults) {
+        for (std::string& fault : faults)
+            fault.erase(0, fault.find(' ') + 1);
+        return faults;
+    };
     const auto first = history(21);
     EXPECT_GE(first.size(), SimDesktop::FaultKinds().size());
     EXPECT_EQ(history(21), first);
-    EXPECT_NE(history(22), first);
+    EXPECT_NE(kinds(history(22)), kinds(first)) << "another seed, the kinds in another order";
 }
 
 TEST(SimDesktopFaults, NoneWithoutTheOption)
