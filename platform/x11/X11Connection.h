@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ class X11Connection
     void Motion(Point screen);
     Point Pointer();
     void Button(MouseButton button, bool press);
+    // The check and the press, and the move back and the release, each with the server held.
+    bool PressIf(MouseButton button, const std::function<bool()>& check);
+    void ReleaseAt(MouseButton button, Point at);
     void Key(int virtualKey, bool press);
     bool ButtonHeld(MouseButton button);
     bool KeyHeld(int virtualKey);

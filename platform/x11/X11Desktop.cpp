@@ -156,6 +156,20 @@ void X11Desktop::ButtonUp(MouseButton button)
     m_pConnection->Button(button, false);
 }
 
+bool X11Desktop::PressIf(MouseButton button, const std::function<bool()>& check)
+{
+    // The lock is recursive: the check asks this desktop again. Like ButtonDown, a press is
+    // recorded as held, so a Stop waiting for the lock releases it.
+    std::lock_guard lock(m_mutex);
+    return m_pConnection->PressIf(button, check);
+}
+
+void X11Desktop::ReleaseAt(MouseButton button, Point at)
+{
+    std::lock_guard lock(m_mutex);
+    m_pConnection->ReleaseAt(button, at);
+}
+
 void X11Desktop::KeyDown(int virtualKey)
 {
     std::lock_guard lock(m_mutex);

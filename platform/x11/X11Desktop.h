@@ -41,6 +41,9 @@ class X11Desktop final : public Desktop
     Point CursorPos() override;
     void ButtonDown(MouseButton button) override;
     void ButtonUp(MouseButton button) override;
+    // Both hold the server (XGrabServer) for the step.
+    bool PressIf(MouseButton button, const std::function<bool()>& check) override;
+    void ReleaseAt(MouseButton button, Point at) override;
     void KeyDown(int virtualKey) override;
     void KeyUp(int virtualKey) override;
     bool IsButtonDown(MouseButton button) override;

@@ -109,6 +109,22 @@ void X11Connection::Button(MouseButton button, bool press)
     m_nHeldButtons = press ? (m_nHeldButtons | bit) : (m_nHeldButtons & ~bit);
 }
 
+bool X11Connection::PressIf(MouseButton button, const std::function<bool()>& check)
+{
+    // The check's own queries go through this connection, which the hold does not block.
+    XServerHold hold(GetDisplay());
+    if (!check()) return false;
+    Button(button, true); // synced: the server has taken the press before it is let go
+    return true;
+}
+
+void X11Connection::ReleaseAt(MouseButton button, Point at)
+{
+    XServerHold hold(GetDisplay());
+    if (!(Pointer() == at)) Motion(at);
+    Button(button, false);
+}
+
 void X11Connection::Key(int virtualKey, bool press)
 {
     if (virtualKey == vk::kLeftButton || virtualKey == vk::kRightButton || virtualKey == vk::kMiddleButton) {

@@ -41,3 +41,26 @@ struct XTextListDeleter
     }
 };
 using XTextListPtr = std::unique_ptr<char*, XTextListDeleter>;
+
+// Holds the server for this connection while it lives: other clients' requests wait (device
+// input still flows), so what this connection asks and sends meanwhile is one step on the
+// desktop. Let go on every path, exceptions included; the flush sends the ungrab at once.
+class XServerHold
+{
+  public:
+    explicit XServerHold(Display* display) : m_pDisplay(display)
+    {
+        XGrabServer(display);
+        XSync(display, False);
+    }
+    ~XServerHold()
+    {
+        XUngrabServer(m_pDisplay);
+        XFlush(m_pDisplay);
+    }
+    XServerHold(const XServerHold&) = delete;
+    XServerHold& operator=(const XServerHold&) = delete;
+
+  private:
+    Display* m_pDisplay;
+};
