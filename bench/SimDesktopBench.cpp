@@ -1,6 +1,8 @@
 // The simulated desktop's hot paths: drawing the game area (assembled from cached parts, beside
 // the renderer drawing it whole), a pick followed by a capture, and a whole game played
-// through the screen as the play tests do.
+// through the screen as the play tests do; and the memory of long play by the real play cycle
+// on a lagging desktop with faults.
+#include "board/CGlimmerhobBoard.h"
 #include "sim/desktop/GameAreaCache.h"
 #include "sim/desktop/SimDesktop.h"
 #include "sim/game/HitBoxes.h"
@@ -10,6 +12,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,5 +127,63 @@ void BM_WholeGame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WholeGame)->Unit(benchmark::kMillisecond);
+
+long ResidentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The real play cycle over range(0) games of two triples on sim:7,lag=150,faults=on: resident
+// memory every 100 games of the game's own count (rss_kb_N), and the slope between the first
+// and the last of them. Play that ends by itself (the window closed for a while) starts again a
+// second later, as a user would press Start.
+void BM_PlayMemoryOnLaggingDesktopWithFaults(benchmark::State& state)
+{
+    using namespace std::chrono_literals;
+    const int games = int(state.range(0));
+    for (auto _ : state) {
+        sim::SimDesktopOptions options;
+        options.rules.seed = 7;
+        options.rules.triplesPerGame = 2;
+        options.lagMs = 150;
+        options.faults = true;
+        sim::SimDesktop desktop(options);
+        CGlimmerhobBoard board(desktop);
+        board.m_nHalfPeriod = 500;
+        board.m_bAutoPlay = true;
+        board.SetEndCheck([&desktop, games] { return desktop.Totals().games >= games ? "enough" : ""; });
+        std::vector<long> resident;
+        int restarts = -1;
+        const auto start = std::chrono::steady_clock::now();
+        while (desktop.Totals().games < games && std::chrono::steady_clock::now() - start < 30min) {
+            if (!board.IsPlaying()) {
+                desktop.Sleep(1000); // the desktop's clock moves only while someone sleeps
+                board.StartPlay();
+                ++restarts;
+            }
+            std::this_thread::sleep_for(2ms);
+            while (int(resident.size()) < desktop.Totals().games / 100)
+                resident.push_back(ResidentKb());
+        }
+        board.StopPlay(false);
+        for (std::size_t i = 0; i < resident.size(); ++i)
+            state.counters["rss_kb_" + std::to_string((i + 1) * 100)] = double(resident[i]);
+        if (resident.size() >= 2)
+            state.counters["kb_per_game"] =
+                double(resident.back() - resident.front()) / double((resident.size() - 1) * 100);
+        const sim::GameTotals totals = desktop.Totals();
+        state.counters["games"] = totals.games;
+        state.counters["board_games"] = board.m_nGames.load();
+        state.counters["stray_clicks"] = double(totals.strayClicks.size());
+        state.counters["presses_elsewhere"] = desktop.PressesElsewhere();
+        state.counters["restarts"] = restarts;
+        for (const auto& [kind, count] : desktop.FaultCounts())
+            state.counters["fault " + kind] = count;
+    }
+}
+BENCHMARK(BM_PlayMemoryOnLaggingDesktopWithFaults)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
