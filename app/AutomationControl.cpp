@@ -50,10 +50,14 @@ void CGlimmerhobDlg::ShowBoardStatus()
 {
     if (!m_strNotice.isEmpty() && std::int32_t(m_dwNoticeUntil - m_desktop.TickCount()) > 0) {
         SetStatusText(0, m_strNotice);
+        SetStatusTip(0, QString());
         return;
     }
     m_strNotice.clear();
-    SetStatusText(0, QString::fromStdString(m_board.GetStatusText()));
+    // Why play waits, beside the status text: as its tooltip.
+    const std::string status = m_board.GetStatusText(), reason = m_board.GetWaitReason();
+    SetStatusText(0, QString::fromStdString(status));
+    SetStatusTip(0, QString::fromStdString(reason));
 }
 
 void CGlimmerhobDlg::ShowNotice(const QString& text, std::uint32_t ms)
@@ -103,6 +107,7 @@ void CGlimmerhobDlg::OnStartStop()
     std::string monitoring;
     res::LoadString(res::IDS_MONITORING_BOARD, monitoring);
     SetStatusText(0, QString::fromStdString(monitoring));
+    SetStatusTip(0, QString());
     m_bRunning = false;
 }
 

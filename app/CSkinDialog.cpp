@@ -4,8 +4,11 @@
 #include "app/SkinLayout.h"
 #include "resources/ResourceIds.h"
 
+#include <QCursor>
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -21,6 +24,20 @@ class CSkinDialog::ClientArea : public QWidget
     }
 
   protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+        // The slots are painted, not widgets: the tip is the slot's under the pointer.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (std::size_t slot = 0; slot < m_owner.m_rcSlots.size(); ++slot) {
+            if (!m_owner.m_rcSlots[slot].contains(help->pos()) || m_owner.m_strTips[slot].isEmpty()) continue;
+            QToolTip::showText(help->globalPos(), m_owner.m_strTips[slot], this, m_owner.m_rcSlots[slot]);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -76,6 +93,23 @@ bool CSkinDialog::SetStatusText(int slot, const QString& text, bool redraw)
 QString CSkinDialog::StatusText(int slot) const
 {
     return slot == 0 || slot == 1 ? m_strSlots[std::size_t(slot)] : QString();
+}
+
+void CSkinDialog::SetStatusTip(int slot, const QString& tip)
+{
+    if (slot < 0 || slot > 1 || m_strTips[std::size_t(slot)] == tip) return;
+    m_strTips[std::size_t(slot)] = tip;
+    const QRect rect = m_rcSlots[std::size_t(slot)];
+    if (!QToolTip::isVisible() || !rect.contains(m_pClient->mapFromGlobal(QCursor::pos()))) return;
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(QCursor::pos(), tip, m_pClient, rect);
+}
+
+QString CSkinDialog::StatusTip(int slot) const
+{
+    return slot == 0 || slot == 1 ? m_strTips[std::size_t(slot)] : QString();
 }
 
 QRect CSkinDialog::SlotRect(int slot) const

@@ -24,6 +24,10 @@ class CSkinDialog : public QWidget
     // Slot 0 is the status line, slot 1 the clock field; any other slot is refused (false).
     bool SetStatusText(int slot, const QString& text, bool redraw = true);
     QString StatusText(int slot) const;
+    // The slot's tooltip, shown while the pointer rests on the slot; none when empty. A tip on
+    // screen follows a change at once.
+    void SetStatusTip(int slot, const QString& tip);
+    QString StatusTip(int slot) const;
     // The text slots' font; the size is in points at a fixed 96 pixels per inch, so the text
     // keeps its size against the unscaled skin whatever the display's setting.
     void SetSkinFont(const QString& face, int points, bool bold, bool italic);
@@ -59,5 +63,6 @@ class CSkinDialog : public QWidget
     QPixmap m_bmpSkin;
     std::optional<QFont> m_font;
     std::array<QString, 2> m_strSlots;
+    std::array<QString, 2> m_strTips;
     std::array<QRect, 2> m_rcSlots;
 };
