@@ -41,7 +41,8 @@ class X11Desktop final : public Desktop
     Point CursorPos() override;
     void ButtonDown(MouseButton button) override;
     void ButtonUp(MouseButton button) override;
-    // Both hold the server (XGrabServer) for the step.
+    // Both hold the server (XGrabServer) for the step. The check may ask this desktop only: a
+    // request on any other X connection, in this process too, waits until the hold ends.
     bool PressIf(MouseButton button, const std::function<bool()>& check) override;
     void ReleaseAt(MouseButton button, Point at) override;
     void KeyDown(int virtualKey) override;

@@ -111,7 +111,9 @@ void X11Connection::Button(MouseButton button, bool press)
 
 bool X11Connection::PressIf(MouseButton button, const std::function<bool()>& check)
 {
-    // The check's own queries go through this connection, which the hold does not block.
+    // The check's own queries go through this connection, which the hold does not block. A
+    // manager that holds clicks (click to focus) passes this one on after the hold: a window it
+    // raises waits for that, but one that maps itself above all (override-redirect) may not.
     XServerHold hold(GetDisplay());
     if (!check()) return false;
     Button(button, true); // synced: the server has taken the press before it is let go

@@ -23,15 +23,21 @@ constexpr Point kPoint{350, 300};
 constexpr Rect kCoverRect{300, 250, 400, 350}; // over kPoint
 constexpr Point kElsewhere{1200, 900};         // bare root
 
-// An unmanaged game window under kPoint and an unmanaged cover below it, so no window manager
-// takes part in who is on top.
+// A game window under kPoint and a cover below it, unmanaged unless asked (then, under a window
+// manager, raises and clicks pass through it).
 class X11PressTest : public X11Fixture
 {
   protected:
     void SetUp() override
     {
         X11Fixture::SetUp();
-        if (!desktop) return;
+        if (desktop) Place(false);
+    }
+
+    void Place(bool managed)
+    {
+        cover.reset();
+        game.reset();
         // A window manager still busy with an earlier test's windows may restack by their ids,
         // which the server hands out again.
         ASSERT_TRUE(WaitUntil([&] {
@@ -39,8 +45,8 @@ class X11PressTest : public X11Fixture
             return std::none_of(windows.begin(), windows.end(),
                                 [](const WindowInfo& w) { return w.className == "QuorrelTest"; });
         }));
-        game = std::make_unique<TestWindow>("Game", "QuorrelTest", kGameRect, TestPattern, true);
-        cover = std::make_unique<TestWindow>("Cover", "QuorrelTest", kCoverRect, TestPattern, true);
+        game = std::make_unique<TestWindow>("Game", "QuorrelTest", kGameRect, TestPattern, !managed);
+        cover = std::make_unique<TestWindow>("Cover", "QuorrelTest", kCoverRect, TestPattern, !managed);
         cover->Lower();
         desktop->MoveCursor(kPoint);
         ASSERT_TRUE(WaitUntil([&] { return desktop->WindowAt(kPoint) == game->Id(); }));
@@ -95,25 +101,30 @@ TEST_F(X11PressTest, ACheckThatThrowsLetsTheServerGo)
 
 TEST_F(X11PressTest, AWindowRaisedDuringTheCheckComesAfterThePress)
 {
-    std::atomic<bool> raised = false;
-    std::thread raiser;
-    const bool pressed = desktop->PressIf(MouseButton::Left, [&] {
-        if (desktop->WindowAt(kPoint) != game->Id()) return false;
-        // Another client raises the cover over the point; its request reaches the server and waits.
-        raiser = std::thread([&] {
-            cover->Raise();
-            raised = true;
+    for (bool managed : {false, true}) {
+        SCOPED_TRACE(managed);
+        Place(managed);
+        std::atomic<bool> raised = false;
+        std::thread raiser;
+        const bool pressed = desktop->PressIf(MouseButton::Left, [&] {
+            if (desktop->WindowAt(kPoint) != game->Id()) return false;
+            // Another client raises the cover over the point; its request reaches the server and waits.
+            raiser = std::thread([&] {
+                cover->Raise();
+                raised = true;
+            });
+            std::this_thread::sleep_for(100ms);
+            EXPECT_FALSE(raised);
+            return true;
         });
-        std::this_thread::sleep_for(100ms);
-        EXPECT_FALSE(raised);
-        return true;
-    });
-    if (raiser.joinable()) raiser.join();
-    EXPECT_TRUE(pressed);
-    EXPECT_EQ(desktop->WindowAt(kPoint), cover->Id());
-    desktop->ReleaseAt(MouseButton::Left, kPoint);
-    EXPECT_EQ(game->WaitEvents(2), (Events{"press 1", "release 1"}));
-    EXPECT_EQ(cover->WaitEvents(1, 200ms), Events{});
+        if (raiser.joinable()) raiser.join();
+        EXPECT_TRUE(pressed);
+        desktop->ReleaseAt(MouseButton::Left, kPoint);
+        EXPECT_EQ(game->WaitEvents(2), (Events{"press 1", "release 1"}));
+        EXPECT_EQ(cover->WaitEvents(1, 200ms), Events{});
+        if (!managed)
+            EXPECT_EQ(desktop->WindowAt(kPoint), cover->Id()); // a manager may keep the clicked one up
+    }
 }
 
 // An input-only window of its own over `rect` that records where each release happened, in
