@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <thread>
 
 using sim::ScreenKind;
@@ -100,6 +101,14 @@ const ReadFailure kReadFailures[] = {
          l.Windows({w});
      },
      res::IDS_WAITING, Board::kWaitMinimised, true},
+    {"minimised, searched afresh",
+     [](Located& l) {
+         WindowInfo w = l.Browser(l.page.window);
+         w.minimised = true;
+         l.Windows({w});
+         l.board.SetGameWindow(0); // as the window asks for a new search
+     },
+     res::IDS_WAITING, Board::kWaitMinimised, false},
     {"game not found", [](Located& l) { l.Windows({}); }, res::IDS_GAME_NOT_FOUND,
      Board::kWaitNotFound, false},
 };
@@ -196,8 +205,12 @@ TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
                         std::this_thread::yield();
                     break;
                 case Obstacle::OutsideTheGame: {
+                    // The window moved right to just left of the point: the point still lies in
+                    // the game's window, but the game area now starts right of it.
+                    Point point;
+                    std::sscanf(line.c_str(), "move %d,%d", &point.x, &point.y);
                     Rect moved = page.window;
-                    moved.left += 600, moved.right += 600;
+                    moved.left = point.x - 10, moved.right = moved.left + page.window.Width();
                     page.desktop.SetWindows({ScriptedDesktop::Window(GamePage::kBrowser, "Glimmerhob - Chromium",
                                                                      "Chromium", moved)});
                     break;

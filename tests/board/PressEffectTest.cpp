@@ -180,6 +180,15 @@ TEST_F(PressEffectTest, OneGameCountsOnceAcrossOddFramesBetweenTheEndScreens)
                          page.SetPixel(x, y, (page.GetPixel(x, y) >> 1) & 0x007F7F7F);
              });
          }},
+        {"a notification over the result",
+         [](GamePage& p) {
+             p.Show(Screen(ScreenKind::GameEnd, 25), [&p](CExtBitmap& page) {
+                 const int x = p.layout.originX + 20 + 100, y = p.layout.originY + 50 + 170;
+                 for (int dy = 0; dy < 80; ++dy)
+                     for (int dx = 0; dx < 320; ++dx)
+                         page.SetPixel(x + dx, y + dy, 0x00F4F0EC);
+             });
+         }},
         {"a message", [](GamePage& p) { p.Show(Screen(ScreenKind::Message)); }},
     };
     for (const Between& between : kBetween) {
@@ -195,6 +204,8 @@ TEST_F(PressEffectTest, OneGameCountsOnceAcrossOddFramesBetweenTheEndScreens)
         ASSERT_EQ(b.m_nGames, 1);
         between.show(fresh);
         read();
+        if (std::string(between.name) == "a notification over the result")
+            EXPECT_EQ(b.GetScreenState(), CGlimmerhobBoard::ScreenState::Nothing);
         fresh.Show(Screen(ScreenKind::Final, 25));
         read();
         read();
