@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 extern char** environ;
 
 PlayRun::PlayRun(const std::vector<std::string>& args)
 {
-    std::vector<std::string> argv = {QUORREL_CLI, "play"};
+    const char* cli = std::getenv("QUORREL_E2E_CLI");
+    std::vector<std::string> argv = {cli && *cli ? cli : QUORREL_CLI, "play"};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargs;
     for (const std::string& a : argv)
@@ -59,6 +61,11 @@ PlayRun::~PlayRun()
 {
     if (m_pid > 0) Wait(std::chrono::milliseconds(0));
     if (m_reader.joinable()) m_reader.join();
+}
+
+bool PlayRun::Signal(int signal)
+{
+    return m_pid > 0 && kill(m_pid, signal) == 0;
 }
 
 bool PlayRun::WaitForLine(const std::string& line, std::chrono::milliseconds timeout)

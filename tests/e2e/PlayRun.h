@@ -1,5 +1,7 @@
 #pragma once
-// `quorrel-cli play ARGS...` as a child process, its output lines collected as they come.
+// `quorrel-cli play ARGS...` as a child process, its output lines collected as they come. The
+// program is the one built beside the tests, or $QUORREL_E2E_CLI when set (another build, such
+// as an older commit's, run against the same suite).
 #include <sys/types.h>
 
 #include <chrono>
@@ -19,6 +21,8 @@ class PlayRun
     PlayRun& operator=(const PlayRun&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // Sends `signal` to the run while it goes on; false when it has ended.
+    bool Signal(int signal);
     // Waits up to `timeout` for an output line equal to `line`.
     bool WaitForLine(const std::string& line, std::chrono::milliseconds timeout);
     // The exit code once the run ends by itself within `timeout`; none (and SIGTERM) otherwise.

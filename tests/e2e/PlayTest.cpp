@@ -1,11 +1,17 @@
 // Quorrel playing the practice game in real browsers under openbox: whole games counted as the
-// game counts them with no stray click, a zoomed page reset by Ctrl+0, and play through the
-// window moved, minimised, covered and closed.
+// game counts them with no stray click, also when the browser stops drawing for a while after a
+// press, a zoomed page reset by Ctrl+0, and play through the window moved, minimised, covered
+// and closed.
 #include "sim/game/HitBoxes.h"
 #include "tests/e2e/BrowserFixture.h"
 #include "tests/e2e/PlayRun.h"
 #include "tests/support/TestWindow.h"
 
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
 #include <thread>
 
 namespace {
@@ -42,11 +48,77 @@ std::vector<std::string> Args(std::vector<std::string> args, const std::vector<s
     return args;
 }
 
+// A browser that shows a press late, as a loaded machine's does: the browser's whole process
+// group is stopped (SIGSTOP) as soon as the game holds a piece again, for the pause given for
+// that time (0: the run's first held piece), then goes on (SIGCONT). The screen keeps showing
+// the frame from before the press meanwhile, and the presses queue up in the X server.
+class BrowserFreezes
+{
+  public:
+    BrowserFreezes(const PracticeBrowser& browser, std::map<int, std::chrono::milliseconds> pauses)
+        : m_browser(browser), m_pauses(std::move(pauses)), m_watch([this] { Watch(); })
+    {
+    }
+    ~BrowserFreezes()
+    {
+        m_bEnd = true;
+        m_watch.join();
+    }
+    BrowserFreezes(const BrowserFreezes&) = delete;
+    BrowserFreezes& operator=(const BrowserFreezes&) = delete;
+
+    int Done() const { return m_nDone; }
+
+  private:
+    void Watch()
+    {
+        bool held = false;
+        int times = -1;
+        while (!m_bEnd) {
+            const json state = m_browser.Get("/state");
+            const bool now = state.is_object() && std::any_of(state["scene"]["held"].begin(),
+                                                              state["scene"]["held"].end(),
+                                                              [](const json& piece) { return !piece.is_null(); });
+            if (now && !held) {
+                const auto pause = m_pauses.find(++times);
+                if (pause != m_pauses.end()) {
+                    kill(-m_browser.BrowserPid(), SIGSTOP);
+                    std::this_thread::sleep_for(pause->second);
+                    kill(-m_browser.BrowserPid(), SIGCONT);
+                    ++m_nDone;
+                }
+            }
+            held = now;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+    const PracticeBrowser& m_browser;
+    const std::map<int, std::chrono::milliseconds> m_pauses;
+    std::atomic<bool> m_bEnd{false};
+    std::atomic<int> m_nDone{0};
+    std::thread m_watch;
+};
+
 TEST_P(PlayTest, ThreeGamesCountedAsTheGameCountsThem)
 {
     PlayRun run(Args({"--games", "3"}, kFast));
     ASSERT_TRUE(run.Started());
     ASSERT_EQ(run.Wait(180s), 0) << run.Output();
+    ExpectTheGamesCounts(run, 3);
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+}
+
+// Issue 21: a browser that took over a second to show a press made Quorrel plan the same triple
+// again on the old frame and press places already taken. The freezes fall on the first game's
+// first triple and on the second game's last one, whose end screen comes while the page is stopped.
+TEST_P(PlayTest, NoPressOnAFrameTheBrowserHasNotRedrawnYet)
+{
+    BrowserFreezes freezes(browser, {{0, 1500ms}, {3, 2000ms}});
+    PlayRun run(Args({"--games", "3"}, kFast));
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.Wait(90s), 0) << run.Output();
+    EXPECT_EQ(freezes.Done(), 2);
     ExpectTheGamesCounts(run, 3);
     EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
 }
