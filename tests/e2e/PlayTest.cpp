@@ -164,7 +164,7 @@ TEST_P(ChromiumPlayTest, PlayGoesOnThroughAMovedMinimisedAndCoveredWindow)
 
     // Minimised and restored: Quorrel waits, then plays on.
     ASSERT_EQ(RunXdotool({"windowminimize", "--sync", id}), 0);
-    EXPECT_TRUE(run.WaitForLine("status:  Waiting", 20s)) << run.Output();
+    EXPECT_TRUE(run.WaitForLine("status:  Waiting (minimised)", 20s)) << run.Output();
     ASSERT_EQ(RunXdotool({"windowactivate", "--sync", id}), 0);
     const std::uint64_t atRestore = browser.Get("/state")["version"];
     EXPECT_TRUE(WaitFor([&] { return browser.Get("/state")["version"] > atRestore; }, 20s))
@@ -201,8 +201,8 @@ TEST_P(ChromiumPlayTest, ClosingTheBrowserEndsPlayWithGameNotFound)
     ASSERT_TRUE(run.WaitForLine("status: Playing", 60s)) << run.Output();
     Keys({"ctrl+w"}); // the app window's own close key; the browser ends with it
 
-    ASSERT_EQ(run.Wait(30s), 0) << run.Output();
-    EXPECT_TRUE(run.WaitForLine("status: Game Not Found", 0ms)) << run.Output();
+    ASSERT_EQ(run.Wait(30s), 3) << run.Output(); // the game is gone
+    EXPECT_TRUE(run.WaitForLine("status: Game Not Found (game not found)", 0ms)) << run.Output();
     EXPECT_TRUE(run.WaitForLine("ended: Game Not Found", 0ms)) << run.Output();
     EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
     EXPECT_EQ(browser.Get("/stats")["stray_clicks"], json::array());
