@@ -137,9 +137,9 @@ long ResidentKb()
 }
 
 // The real play cycle over range(0) games of two triples on sim:7,lag=150,faults=on: resident
-// memory every 100 games of the game's own count (rss_kb_N), and the slope between the first
-// and the last of them. Play that ends by itself (the window closed for a while) starts again a
-// second later, as a user would press Start.
+// memory every 100 games of the game's own count (rss_kb_N), and its slope in KB per game. Play
+// that ends by itself (the window closed for a while) starts again a second later, as a user
+// would press Start.
 void BM_PlayMemoryOnLaggingDesktopWithFaults(benchmark::State& state)
 {
     using namespace std::chrono_literals;
@@ -171,15 +171,27 @@ void BM_PlayMemoryOnLaggingDesktopWithFaults(benchmark::State& state)
         board.StopPlay(false);
         for (std::size_t i = 0; i < resident.size(); ++i)
             state.counters["rss_kb_" + std::to_string((i + 1) * 100)] = double(resident[i]);
-        if (resident.size() >= 2)
-            state.counters["kb_per_game"] =
-                double(resident.back() - resident.front()) / double((resident.size() - 1) * 100);
+        if (resident.size() >= 2) {
+            // Least squares over all the marks: the heap's ups and downs between two marks are
+            // megabytes, more than a small steady growth adds between the first and the last.
+            const double n = double(resident.size());
+            double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+            for (std::size_t i = 0; i < resident.size(); ++i) {
+                const double x = double((i + 1) * 100), y = double(resident[i]);
+                sumX += x;
+                sumY += y;
+                sumXX += x * x;
+                sumXY += x * y;
+            }
+            state.counters["kb_per_game"] = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+        }
         const sim::GameTotals totals = desktop.Totals();
         state.counters["games"] = totals.games;
         state.counters["board_games"] = board.m_nGames.load();
         state.counters["stray_clicks"] = double(totals.strayClicks.size());
         state.counters["presses_elsewhere"] = desktop.PressesElsewhere();
         state.counters["restarts"] = restarts;
+        state.counters["log_kb"] = double(desktop.Log().size()) / 1024.0;
         for (const auto& [kind, count] : desktop.FaultCounts())
             state.counters["fault " + kind] = count;
     }
