@@ -1,7 +1,7 @@
 // Quorrel playing the practice game in real browsers under openbox: whole games counted as the
 // game counts them with no stray click, also when the browser stops drawing for a while after a
-// press, a zoomed page reset by Ctrl+0, and play through the window moved, minimised, covered
-// and closed.
+// press, a zoomed page reset by Ctrl+0, play through the window moved, minimised, covered and
+// closed, and the user's pointer given back after Ctrl+C mid-move.
 #include "sim/game/HitBoxes.h"
 #include "tests/e2e/BrowserFixture.h"
 #include "tests/e2e/PlayRun.h"
@@ -205,6 +205,40 @@ TEST_P(ChromiumPlayTest, ClosingTheBrowserEndsPlayWithGameNotFound)
     EXPECT_TRUE(run.WaitForLine("status: Game Not Found (game not found)", 0ms)) << run.Output();
     EXPECT_TRUE(run.WaitForLine("ended: Game Not Found", 0ms)) << run.Output();
     EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+    EXPECT_EQ(browser.Get("/stats")["stray_clicks"], json::array());
+}
+
+// Ctrl+C while Quorrel has the pointer on the game: the run ends with the pointer where the user
+// left it and no button down, whichever moment of the move the signal hits (issue 21 saw the
+// pointer left on the game 4 times in 10). Each try stops a new run at its first move.
+TEST_P(ChromiumPlayTest, SigintMidMoveGivesThePointerBackWithNoButtonDown)
+{
+    const Point user{1200, 950};
+    ASSERT_FALSE(WindowRect().Contains(user));
+    // From the moment the pointer leaves the user's place (a piece takes about 30 ms: the
+    // pause before its press, the press, the confirm point's press): before the first press,
+    // around it, at the confirm point, on the second piece.
+    int onTheGame = 0; // signals sent while the pointer was away from the user's place
+    for (const auto delay : {0ms, 6ms, 13ms, 22ms, 40ms}) {
+        SCOPED_TRACE("SIGINT " + std::to_string(delay.count()) + " ms into the move");
+        desktop->MoveCursor(user);
+        ASSERT_TRUE(WaitFor([&] { return desktop->CursorPos() == user; })) << "the pointer is not at its place";
+        PlayRun run(Args({"--games", "50"}, kFast));
+        ASSERT_TRUE(run.Started());
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (desktop->CursorPos() == user && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(500us);
+        ASSERT_FALSE(desktop->CursorPos() == user) << "no move in a minute\n" << run.Output();
+        std::this_thread::sleep_for(delay);
+        ASSERT_TRUE(run.Signal(SIGINT));
+        onTheGame += desktop->CursorPos() == user ? 0 : 1;
+        EXPECT_EQ(run.Wait(10s), 128 + SIGINT) << run.Output();
+        const Point after = desktop->CursorPos();
+        EXPECT_TRUE(after == user) << "the pointer is at " << after.x << "," << after.y << "\n" << run.Output();
+        EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left)) << run.Output();
+    }
+    RecordProperty("signals_on_the_game", onTheGame);
+    EXPECT_GT(onTheGame, 0) << "no signal came while Quorrel had the pointer";
     EXPECT_EQ(browser.Get("/stats")["stray_clicks"], json::array());
 }
 
