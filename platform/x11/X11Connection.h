@@ -98,6 +98,8 @@ class X11Connection
     Window TopLevelOf(Window window);
     Window ClientOf(Window window);
     std::vector<unsigned char> PointerMap();
+    // Waits, a bounded while, until `applied` answers true: see AwaitApplied in X11Input.cpp.
+    void AwaitApplied(const std::function<bool()>& applied);
     int Keycode(int virtualKey);
 
     XDisplayPtr m_pDisplay;

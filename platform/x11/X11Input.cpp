@@ -7,6 +7,8 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -83,11 +85,30 @@ int X11Connection::Keycode(int virtualKey)
     return keysym == NoSymbol ? 0 : XKeysymToKeycode(GetDisplay(), keysym);
 }
 
+void X11Connection::AwaitApplied(const std::function<bool()>& applied)
+{
+    // XTest input goes through the server's input queue, and a busy server answers its clients'
+    // queries before it has worked the queue off: right after a move the pointer may still read
+    // where it was, after a release the button may still read down. Everything after an input
+    // call (the next check, the place the pointer is put back to, a program that ends) must see
+    // it applied, so each call waits for it here; a change that cannot show (the user holds the
+    // same button) costs the bound once.
+    constexpr auto kBound = std::chrono::milliseconds(200);
+    const auto until = std::chrono::steady_clock::now() + kBound;
+    while (!applied() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+}
+
 void X11Connection::Motion(Point screen)
 {
     XErrorTrap trap(GetDisplay());
     XTestFakeMotionEvent(GetDisplay(), m_nScreen, screen.x, screen.y, CurrentTime);
     trap.Ok();
+    // The server keeps the pointer on the screen.
+    const Point size = ScreenSize();
+    const Point target{std::clamp(screen.x, 0, std::max(size.x - 1, 0)),
+                       std::clamp(screen.y, 0, std::max(size.y - 1, 0))};
+    AwaitApplied([&] { return Pointer() == target; });
 }
 
 Point X11Connection::Pointer()
@@ -107,6 +128,7 @@ void X11Connection::Button(MouseButton button, bool press)
     trap.Ok();
     const unsigned bit = 1u << (physical - 1);
     m_nHeldButtons = press ? (m_nHeldButtons | bit) : (m_nHeldButtons & ~bit);
+    AwaitApplied([&] { return ButtonHeld(button) == press; });
 }
 
 bool X11Connection::PressIf(MouseButton button, const std::function<bool()>& check)
