@@ -314,8 +314,9 @@ bool Board::PressIsSafe(Point screen)
     if (m_screen.GetAnchor() == Point{0, 0}) return false;
     WindowInfo info;
     if (!m_desktop.GetWindowInfo(window, info) || !info.visible || info.minimised) return false;
-    const Rect located = m_screen.LocatedWindowRect();
-    if (info.rect.Width() != located.Width() || info.rect.Height() != located.Height()) return false;
+    // Where it was, too: the point was worked out from the window's place, and a window moved
+    // since (even by a few pixels) would take the press off the place it was meant for.
+    if (!(info.rect == m_screen.LocatedWindowRect())) return false;
     Rect game;
     GetGameRect(game);
     if (!game.Contains(screen)) return false;

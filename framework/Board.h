@@ -106,7 +106,7 @@ class Board
     // False, with nothing pressed, otherwise.
     bool SafePress(Point screen);
     // The checks made before every press: the user holds no button, the worker is not stopping,
-    // the game window is still the one located with the size it had at capture, the point lies
+    // the game window is still the one located, where and as large as it was at capture, the point lies
     // inside the game area and on screen, the cursor is there, and the window at the point is
     // the game window.
     bool PressIsSafe(Point screen);

@@ -154,7 +154,7 @@ const Site kSites[] = {
     {"dialog button", Screen(ScreenKind::Dialog, 0, 1)},
 };
 
-enum class Obstacle { None, Cover, ButtonHeld, Stop, OutsideTheGame };
+enum class Obstacle { None, Cover, ButtonHeld, Stop, OutsideTheGame, Moved, PointerMoved };
 
 const std::pair<Obstacle, const char*> kObstacles[] = {
     {Obstacle::None, "nothing in the way"},
@@ -162,6 +162,8 @@ const std::pair<Obstacle, const char*> kObstacles[] = {
     {Obstacle::ButtonHeld, "the user's button held"},
     {Obstacle::Stop, "a Stop"},
     {Obstacle::OutsideTheGame, "the point no longer in the game"},
+    {Obstacle::Moved, "the window moved by a few pixels"},
+    {Obstacle::PointerMoved, "the user's pointer moved"},
 };
 
 TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
@@ -185,7 +187,17 @@ TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
             // The obstacle comes when the pointer has been put on the point to press.
             bool applied = false;
             std::thread stopper;
+            const Point userElsewhere{page.window.left + 300, page.window.top + 300};
+            const std::string putBack = "move " + std::to_string(kUserCursor.x) + "," + std::to_string(kUserCursor.y);
             page.desktop.onInput = [&](const std::string& line) {
+                // A user fighting for the mouse takes the pointer away whenever Quorrel puts it
+                // somewhere (Quorrel putting it back to the user's place aside).
+                if (obstacle == Obstacle::PointerMoved && line.starts_with("move ") && line != putBack &&
+                    line != "move " + std::to_string(userElsewhere.x) + "," + std::to_string(userElsewhere.y)) {
+                    applied = true;
+                    page.desktop.MoveCursor(userElsewhere);
+                    return;
+                }
                 if (applied || !line.starts_with("move ")) return;
                 applied = true;
                 switch (obstacle) {
@@ -215,6 +227,15 @@ TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
                                                                      "Chromium", moved)});
                     break;
                 }
+                case Obstacle::Moved: {
+                    Rect moved = page.window;
+                    moved.left += 6, moved.right += 6;
+                    page.desktop.SetWindows({ScriptedDesktop::Window(GamePage::kBrowser, "Glimmerhob - Chromium",
+                                                                     "Chromium", moved)});
+                    break;
+                }
+                case Obstacle::PointerMoved:
+                    break;
                 }
             };
             if (obstacle == Obstacle::Stop) {

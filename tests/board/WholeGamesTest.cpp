@@ -27,7 +27,12 @@ sim::SimDesktopOptions Options(std::uint32_t seed, int interruptPercent)
 // thread reads the board as the window would.
 std::string Play(CGlimmerhobBoard& board, int games)
 {
-    board.SetEndCheck([&board, games] { return board.m_nGames >= games ? "enough" : ""; });
+    // Bounded on the desktop's clock: play that stops making progress fails instead of hanging.
+    const std::uint32_t start = board.m_desktop.TickCount();
+    board.SetEndCheck([&board, games, start] {
+        if (board.m_nGames >= games) return "enough";
+        return board.m_desktop.TickCount() - start > std::uint32_t(games) * 120000u ? "no progress" : "";
+    });
     board.m_nHalfPeriod = 500;
     board.m_bAutoPlay = true;
     std::atomic<bool> done{false};
