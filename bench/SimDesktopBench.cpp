@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <array>
 #include <chrono>
 #include <fstream>
@@ -128,6 +130,28 @@ void BM_WholeGame(benchmark::State& state)
 }
 BENCHMARK(BM_WholeGame)->Unit(benchmark::kMillisecond);
 
+// The bytes malloc has handed out and not got back: a leak grows it; a fragmented heap grows
+// only the resident size.
+long HeapInUseKb()
+{
+    return long(mallinfo2().uordblks / 1024);
+}
+
+// Least squares slope of `values` sampled every 100 games, in KB per game.
+double SlopePerGame(const std::vector<long>& values)
+{
+    const double n = double(values.size());
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double x = double((i + 1) * 100), y = double(values[i]);
+        sumX += x;
+        sumY += y;
+        sumXX += x * x;
+        sumXY += x * y;
+    }
+    return (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+}
+
 long ResidentKb()
 {
     std::ifstream statm("/proc/self/statm");
@@ -155,7 +179,7 @@ void BM_PlayMemoryOnLaggingDesktopWithFaults(benchmark::State& state)
         board.m_nHalfPeriod = 500;
         board.m_bAutoPlay = true;
         board.SetEndCheck([&desktop, games] { return desktop.Totals().games >= games ? "enough" : ""; });
-        std::vector<long> resident;
+        std::vector<long> resident, heap;
         int restarts = -1;
         const auto start = std::chrono::steady_clock::now();
         while (desktop.Totals().games < games && std::chrono::steady_clock::now() - start < 30min) {
@@ -165,25 +189,21 @@ void BM_PlayMemoryOnLaggingDesktopWithFaults(benchmark::State& state)
                 ++restarts;
             }
             std::this_thread::sleep_for(2ms);
-            while (int(resident.size()) < desktop.Totals().games / 100)
+            while (int(resident.size()) < desktop.Totals().games / 100) {
                 resident.push_back(ResidentKb());
+                heap.push_back(HeapInUseKb());
+            }
         }
         board.StopPlay(false);
-        for (std::size_t i = 0; i < resident.size(); ++i)
+        for (std::size_t i = 0; i < resident.size(); ++i) {
             state.counters["rss_kb_" + std::to_string((i + 1) * 100)] = double(resident[i]);
+            state.counters["heap_kb_" + std::to_string((i + 1) * 100)] = double(heap[i]);
+        }
         if (resident.size() >= 2) {
             // Least squares over all the marks: the heap's ups and downs between two marks are
             // megabytes, more than a small steady growth adds between the first and the last.
-            const double n = double(resident.size());
-            double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
-            for (std::size_t i = 0; i < resident.size(); ++i) {
-                const double x = double((i + 1) * 100), y = double(resident[i]);
-                sumX += x;
-                sumY += y;
-                sumXX += x * x;
-                sumXY += x * y;
-            }
-            state.counters["kb_per_game"] = (n * sumXY - sumX * sumY) / (n * sumXX - sumX * sumX);
+            state.counters["kb_per_game"] = SlopePerGame(resident);
+            state.counters["heap_kb_per_game"] = SlopePerGame(heap);
         }
         const sim::GameTotals totals = desktop.Totals();
         state.counters["games"] = totals.games;
@@ -196,6 +216,6 @@ void BM_PlayMemoryOnLaggingDesktopWithFaults(benchmark::State& state)
             state.counters["fault " + kind] = count;
     }
 }
-BENCHMARK(BM_PlayMemoryOnLaggingDesktopWithFaults)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PlayMemoryOnLaggingDesktopWithFaults)->Arg(3000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
