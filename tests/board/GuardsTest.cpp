@@ -255,6 +255,29 @@ TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
     }
 }
 
+TEST(PressGuards, OnlyPointsInsideTheGameAreaMayBePressed)
+{
+    Located l(Playing());
+    Rect game;
+    l.board.GetGameRect(game);
+    ASSERT_FALSE(game.IsEmpty());
+    // Each point lies in the game's window, on the screen, with nothing above it.
+    const std::pair<Point, bool> points[] = {
+        {{game.left, game.top}, true},
+        {{game.right - 1, game.bottom - 1}, true},
+        {{game.left - 1, game.top + 100}, false},
+        {{game.right, game.top + 100}, false},
+        {{game.left + 100, game.top - 1}, false},
+        {{game.left + 100, game.bottom}, false},
+    };
+    for (const auto& [point, allowed] : points) {
+        SCOPED_TRACE(std::to_string(point.x) + "," + std::to_string(point.y));
+        ASSERT_TRUE(l.page.window.Contains(point));
+        l.page.desktop.MoveCursor(point);
+        EXPECT_EQ(l.board.PressIsSafe(point), allowed);
+    }
+}
+
 // --- the end screens' small guards ---
 
 TEST(EndScreenGuards, TheScreenPictureShowsUntilItsButtonIsPressed)
