@@ -27,11 +27,18 @@ sim::SimDesktopOptions Options(std::uint32_t seed, int interruptPercent)
 // thread reads the board as the window would.
 std::string Play(CGlimmerhobBoard& board, int games)
 {
-    // Bounded on the desktop's clock: play that stops making progress fails instead of hanging.
-    const std::uint32_t start = board.m_desktop.TickCount();
-    board.SetEndCheck([&board, games, start] {
+    // Bounded on the desktop's clock: play that counts no game for two minutes fails instead of
+    // hanging.
+    int counted = 0;
+    std::uint32_t countedAt = board.m_desktop.TickCount();
+    board.SetEndCheck([&board, games, counted, countedAt]() mutable {
         if (board.m_nGames >= games) return "enough";
-        return board.m_desktop.TickCount() - start > std::uint32_t(games) * 120000u ? "no progress" : "";
+        const std::uint32_t now = board.m_desktop.TickCount();
+        if (board.m_nGames != counted) {
+            counted = board.m_nGames;
+            countedAt = now;
+        }
+        return now - countedAt > 120000u ? "no progress" : "";
     });
     board.m_nHalfPeriod = 500;
     board.m_bAutoPlay = true;
