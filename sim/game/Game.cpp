@@ -41,16 +41,16 @@ int TokensFor(const Piece& a, const Piece& b)
     return 5 + 5 * differing;
 }
 
-bool HasTriple(const std::array<std::optional<Piece>, kSceneGridPlaces>& grid)
+} // namespace
+
+std::optional<std::array<int, 3>> FirstTriple(const std::array<std::optional<Piece>, kSceneGridPlaces>& grid)
 {
     for (int i = 0; i < kSceneGridPlaces; ++i)
         for (int j = i + 1; grid[i] && j < kSceneGridPlaces; ++j)
             for (int k = j + 1; grid[j] && k < kSceneGridPlaces; ++k)
-                if (grid[k] && IsTriple(*grid[i], *grid[j], *grid[k])) return true;
-    return false;
+                if (grid[k] && IsTriple(*grid[i], *grid[j], *grid[k])) return std::array{i, j, k};
+    return std::nullopt;
 }
-
-} // namespace
 
 Game::Game(const GameRules& rules, std::uint32_t now) : m_rules(rules), m_random(rules.seed)
 {
@@ -79,7 +79,7 @@ void Game::Deal()
             place = m_deck.back();
             m_deck.pop_back();
         }
-        if (HasTriple(m_scene.grid)) break;
+        if (FirstTriple(m_scene.grid)) break;
     }
     m_nTriples = 0;
     m_nGameTokens = 0;
@@ -156,7 +156,7 @@ void Game::ResolveTriple(std::uint32_t at)
         m_deck.pop_back();
     }
     // A grid without a triple would leave the player stuck.
-    if (!HasTriple(m_scene.grid)) return EndGame(at);
+    if (!FirstTriple(m_scene.grid)) return EndGame(at);
     MaybeInterrupt();
 }
 

@@ -53,6 +53,9 @@ enum class ClickResult {
     Stray,   // nothing there: counted in the totals
 };
 
+// The grid places of the first triple on the grid (in index order), if there is one.
+std::optional<std::array<int, 3>> FirstTriple(const std::array<std::optional<Piece>, kSceneGridPlaces>& grid);
+
 class Game
 {
   public:

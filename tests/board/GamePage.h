@@ -52,6 +52,16 @@ struct GamePage
     }
 };
 
+// A scene of one of the game's screens, with nothing on the board.
+inline sim::Scene ScreenScene(sim::ScreenKind kind, int number = 0, int variant = 0)
+{
+    sim::Scene scene;
+    scene.screen.kind = kind;
+    scene.screen.number = number;
+    scene.screen.variant = variant;
+    return scene;
+}
+
 // The game points pressed in an input log: where the cursor was at each button press.
 inline std::vector<Point> Presses(const std::string& log, const GamePage& page)
 {

@@ -27,15 +27,6 @@ sim::Scene Playing()
     return scene;
 }
 
-sim::Scene Screen(ScreenKind kind, int number = 0, int variant = 0)
-{
-    sim::Scene scene;
-    scene.screen.kind = kind;
-    scene.screen.number = number;
-    scene.screen.variant = variant;
-    return scene;
-}
-
 std::string Text(int id)
 {
     std::string text;
@@ -148,10 +139,10 @@ struct Site
 
 const Site kSites[] = {
     {"a piece of the move", Playing()},
-    {"game end", Screen(ScreenKind::GameEnd, 25)},
-    {"Play Again", Screen(ScreenKind::Final, 25)},
-    {"message OK", Screen(ScreenKind::Message)},
-    {"dialog button", Screen(ScreenKind::Dialog, 0, 1)},
+    {"game end", ScreenScene(ScreenKind::GameEnd, 25)},
+    {"Play Again", ScreenScene(ScreenKind::Final, 25)},
+    {"message OK", ScreenScene(ScreenKind::Message)},
+    {"dialog button", ScreenScene(ScreenKind::Dialog, 0, 1)},
 };
 
 enum class Obstacle { None, Cover, ButtonHeld, Stop, OutsideTheGame, Moved, PointerMoved };
@@ -285,7 +276,7 @@ TEST(EndScreenGuards, TheScreenPictureShowsUntilItsButtonIsPressed)
     for (const bool clicks : {false, true}) {
         SCOPED_TRACE(clicks ? "pressed" : "hint");
         GamePage page;
-        page.Show(Screen(ScreenKind::Dialog, 0, 1));
+        page.Show(ScreenScene(ScreenKind::Dialog, 0, 1));
         CGlimmerhobBoard board(page.desktop);
         ASSERT_TRUE(board.EnsureGameWindow());
         for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
@@ -298,7 +289,7 @@ TEST(EndScreenGuards, TheScreenPictureShowsUntilItsButtonIsPressed)
 TEST(EndScreenGuards, TokensStopAtTheLargestNumberInsteadOfWrapping)
 {
     GamePage page;
-    page.Show(Screen(ScreenKind::GameEnd, 25));
+    page.Show(ScreenScene(ScreenKind::GameEnd, 25));
     CGlimmerhobBoard board(page.desktop);
     ASSERT_TRUE(board.EnsureGameWindow());
     for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {

@@ -30,15 +30,6 @@ sim::Scene Board(bool picked)
     return scene;
 }
 
-sim::Scene Screen(ScreenKind kind, int number = 0, int variant = 0)
-{
-    sim::Scene scene;
-    scene.screen.kind = kind;
-    scene.screen.number = number;
-    scene.screen.variant = variant;
-    return scene;
-}
-
 class PressEffectTest : public ::testing::Test
 {
   protected:
@@ -126,10 +117,10 @@ struct ButtonCase
 };
 
 const ButtonCase kButtons[] = {
-    {"game end, Continue", Screen(ScreenKind::GameEnd, 25), Screen(ScreenKind::Final, 25)},
-    {"final, Play Again", Screen(ScreenKind::Final, 25), Screen(ScreenKind::Transition)},
-    {"message, OK", Screen(ScreenKind::Message), Board(false)},
-    {"dialog, its button", Screen(ScreenKind::Dialog, 0, 2), Board(false)},
+    {"game end, Continue", ScreenScene(ScreenKind::GameEnd, 25), ScreenScene(ScreenKind::Final, 25)},
+    {"final, Play Again", ScreenScene(ScreenKind::Final, 25), ScreenScene(ScreenKind::Transition)},
+    {"message, OK", ScreenScene(ScreenKind::Message), Board(false)},
+    {"dialog, its button", ScreenScene(ScreenKind::Dialog, 0, 2), Board(false)},
 };
 
 TEST_F(PressEffectTest, AButtonIsNotPressedAgainWhileItsScreenStillShows)
@@ -174,7 +165,7 @@ TEST_F(PressEffectTest, OneGameCountsOnceAcrossOddFramesBetweenTheEndScreens)
     const Between kBetween[] = {
         {"a faded frame",
          [](GamePage& p) {
-             p.Show(Screen(ScreenKind::GameEnd, 25), [](CExtBitmap& page) {
+             p.Show(ScreenScene(ScreenKind::GameEnd, 25), [](CExtBitmap& page) {
                  for (int y = 0; y < page.m_nHeight; ++y)
                      for (int x = 0; x < page.m_nWidth; ++x)
                          page.SetPixel(x, y, (page.GetPixel(x, y) >> 1) & 0x007F7F7F);
@@ -182,20 +173,20 @@ TEST_F(PressEffectTest, OneGameCountsOnceAcrossOddFramesBetweenTheEndScreens)
          }},
         {"a notification over the result",
          [](GamePage& p) {
-             p.Show(Screen(ScreenKind::GameEnd, 25), [&p](CExtBitmap& page) {
+             p.Show(ScreenScene(ScreenKind::GameEnd, 25), [&p](CExtBitmap& page) {
                  const int x = p.layout.originX + 20 + 100, y = p.layout.originY + 50 + 170;
                  for (int dy = 0; dy < 80; ++dy)
                      for (int dx = 0; dx < 320; ++dx)
                          page.SetPixel(x + dx, y + dy, 0x00F4F0EC);
              });
          }},
-        {"a message", [](GamePage& p) { p.Show(Screen(ScreenKind::Message)); }},
+        {"a message", [](GamePage& p) { p.Show(ScreenScene(ScreenKind::Message)); }},
     };
     for (const Between& between : kBetween) {
         SCOPED_TRACE(between.name);
         GamePage fresh;
         CGlimmerhobBoard b(fresh.desktop);
-        fresh.Show(Screen(ScreenKind::GameEnd, 25));
+        fresh.Show(ScreenScene(ScreenKind::GameEnd, 25));
         ASSERT_TRUE(b.EnsureGameWindow());
         for (int tries = 0; tries < 6 && !b.m_screen.LocateGameArea(); ++tries) {
         }
@@ -206,15 +197,15 @@ TEST_F(PressEffectTest, OneGameCountsOnceAcrossOddFramesBetweenTheEndScreens)
         read();
         if (std::string(between.name) == "a notification over the result")
             EXPECT_EQ(b.GetScreenState(), CGlimmerhobBoard::ScreenState::Nothing);
-        fresh.Show(Screen(ScreenKind::Final, 25));
+        fresh.Show(ScreenScene(ScreenKind::Final, 25));
         read();
         read();
         EXPECT_EQ(b.m_nGames, 1);
         EXPECT_EQ(b.m_nTokens, 25);
         // The next game: counted once more.
-        fresh.Show(Screen(ScreenKind::Transition));
+        fresh.Show(ScreenScene(ScreenKind::Transition));
         read();
-        fresh.Show(Screen(ScreenKind::Final, 30));
+        fresh.Show(ScreenScene(ScreenKind::Final, 30));
         read();
         EXPECT_EQ(b.m_nGames, 2);
         EXPECT_EQ(b.m_nTokens, 55);

@@ -67,16 +67,7 @@ void Press(Desktop& desktop, Point at)
 
 std::array<int, 3> Triple(const Scene& scene)
 {
-    const auto ok = [](int a, int b, int c) { return (a == b && b == c) || (a != b && b != c && a != c); };
-    for (int i = 0; i < 15; ++i)
-        for (int j = i + 1; j < 15; ++j)
-            for (int k = j + 1; k < 15; ++k) {
-                const auto &a = scene.grid[i], &b = scene.grid[j], &c = scene.grid[k];
-                if (a && b && c && ok(a->shape, b->shape, c->shape) && ok(a->color, b->color, c->color) &&
-                    ok(a->eyes, b->eyes, c->eyes) && ok(a->stalks, b->stalks, c->stalks))
-                    return {i, j, k};
-            }
-    return {-1, -1, -1};
+    return sim::FirstTriple(scene.grid).value_or(std::array{-1, -1, -1});
 }
 
 // --- lag ---
