@@ -50,6 +50,20 @@ class PressEffectTest : public ::testing::Test
         return m_pressTicks;
     }
 
+    // Plays the move on the board with three pieces; the tick of its last press. The presses
+    // are recorded from then on (cleared here).
+    std::uint32_t PlayTheMove()
+    {
+        page.Show(Board(false));
+        Locate();
+        auto& presses = RecordPressTicks();
+        EXPECT_TRUE(board.FindMove(true, true));
+        EXPECT_EQ(presses.size(), 6u); // three pieces, each with the follow-up point
+        const std::uint32_t last = presses.empty() ? 0 : presses.back();
+        presses.clear();
+        return last;
+    }
+
     GamePage page;
     CGlimmerhobBoard board{page.desktop};
     std::vector<std::uint32_t> m_pressTicks;
@@ -58,16 +72,10 @@ class PressEffectTest : public ::testing::Test
 
 TEST_F(PressEffectTest, AMoveIsNotPlayedAgainOnAFrameThatStillShowsItsPieces)
 {
-    page.Show(Board(false));
-    Locate();
-    auto& presses = RecordPressTicks();
-    ASSERT_TRUE(board.FindMove(true, true));
-    ASSERT_EQ(presses.size(), 6u); // three pieces, each with the follow-up point
-    const std::uint32_t lastPress = presses.back();
-
+    const std::uint32_t lastPress = PlayTheMove();
+    auto& presses = m_pressTicks;
     // The browser has not drawn the picks yet: the same pieces on the next reads. Nothing is
     // pressed until the wait for the effect runs out; then the move is played again.
-    presses.clear();
     EXPECT_TRUE(board.FindMove(true, true));
     ASSERT_EQ(presses.size(), 6u);
     EXPECT_GE(presses.front() - lastPress, CGlimmerhobBoard::kPressEffectWait);
@@ -75,12 +83,8 @@ TEST_F(PressEffectTest, AMoveIsNotPlayedAgainOnAFrameThatStillShowsItsPieces)
 
 TEST_F(PressEffectTest, TheFrameThatShowsTheMoveIsPlayedAtOnce)
 {
-    page.Show(Board(false));
-    Locate();
-    auto& presses = RecordPressTicks();
-    ASSERT_TRUE(board.FindMove(true, true));
-    const std::uint32_t lastPress = presses.back();
-    presses.clear();
+    const std::uint32_t lastPress = PlayTheMove();
+    auto& presses = m_pressTicks;
     // Drawn 600 ms late: the read after that sees the pieces in the slots and plans nothing.
     m_onSleep = [&](std::uint32_t now) {
         if (now - lastPress >= 600) page.Show(Board(true));
@@ -93,12 +97,8 @@ TEST_F(PressEffectTest, TheFrameThatShowsTheMoveIsPlayedAtOnce)
 
 TEST_F(PressEffectTest, AFrameThatShowsOnlySomeOfTheMoveIsNotPlayedOn)
 {
-    page.Show(Board(false));
-    Locate();
-    auto& presses = RecordPressTicks();
-    ASSERT_TRUE(board.FindMove(true, true));
-    const std::uint32_t lastPress = presses.back();
-    presses.clear();
+    const std::uint32_t lastPress = PlayTheMove();
+    auto& presses = m_pressTicks;
     // The first pick drawn, the other two not yet: the rest of the move would be pressed again.
     sim::Scene partly = Board(false);
     partly.grid[2] = {};
