@@ -1,6 +1,6 @@
 #include "app/CAboutDlg.h"
 
-#include "app/MakerInfo.h"
+#include "resources/MakerInfo.h"
 #include "app/ResourcePixmaps.h"
 #include "app/WebAddress.h"
 

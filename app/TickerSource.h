@@ -2,7 +2,7 @@
 // Where the news line fetches its file from and the limits of that download. The program uses
 // the maker's address with the system's certificate authorities; tests point it at a local
 // server and an authority of their own.
-#include "app/MakerInfo.h"
+#include "resources/MakerInfo.h"
 
 #include <QList>
 #include <QSslCertificate>

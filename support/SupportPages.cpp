@@ -1,7 +1,7 @@
 // The support library: each entry point opens one of the maker's web pages in the user's
 // browser. It runs inside the program's process, on its GUI thread, so it uses the program's
 // own Qt; called from anywhere else (no GUI application) it does nothing.
-#include "app/MakerInfo.h"
+#include "resources/MakerInfo.h"
 #include "support/QuorrelSupport.h"
 
 #include <QDesktopServices>

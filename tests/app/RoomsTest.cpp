@@ -5,7 +5,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CGlimmerhobDlg.h"
 #include "app/CommandIds.h"
-#include "app/MakerInfo.h"
+#include "resources/MakerInfo.h"
 #include "app/SupportLibrary.h"
 #include "app/VirtualTimerHost.h"
 #include "app/WebAddress.h"
