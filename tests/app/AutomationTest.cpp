@@ -69,19 +69,7 @@ class AutomationTest : public ::testing::Test
             *desktop, std::move(host), [this](const std::string& path) { sounds.push_back(path); });
     }
 
-    // Runs the timers until `condition` holds. The worker runs on the same virtual clock in
-    // its own thread, so each step also leaves it a moment of real time to play; at most 30 s.
-    bool RunUntil(const std::function<bool()>& condition)
-    {
-        QElapsedTimer wall;
-        wall.start();
-        while (!condition()) {
-            if (wall.elapsed() > 30000) return false;
-            timers->RunFor(200);
-            QThread::msleep(1);
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& condition) { return RunTimersUntil(*timers, condition); }
 
     CGlimmerhobBoard& Board() { return dialog->GetBoard(); }
 

@@ -165,3 +165,15 @@ QImage Masked(const QImage& image, const QImage& expected, const std::vector<QRe
         painter.drawImage(rect.topLeft(), expected, rect);
     return result;
 }
+
+bool RunTimersUntil(VirtualTimerHost& timers, const std::function<bool()>& condition)
+{
+    QElapsedTimer wall;
+    wall.start();
+    while (!condition()) {
+        if (wall.elapsed() > 30000) return false;
+        timers.RunFor(200);
+        QThread::msleep(1);
+    }
+    return true;
+}

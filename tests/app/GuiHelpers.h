@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/SkinLayout.h"
+#include "app/VirtualTimerHost.h"
 
 #include <array>
 #include <functional>
@@ -45,6 +46,9 @@ QImage Masked(const QImage& image, const QImage& expected, const std::vector<QRe
 void SaveArtifact(const QImage& image, const QString& name);
 // Processes events until `condition` holds or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
+// Runs the virtual timers in steps of 200 ms until `condition` holds, leaving a worker on the
+// same virtual clock a moment of real time at each step; false after 30 s of real time.
+bool RunTimersUntil(VirtualTimerHost& timers, const std::function<bool()>& condition);
 // Processes events for `ms` milliseconds: lets the display and the windows run.
 void Pause(int ms);
 // The lines of a settings file that are not empty, without their line ends.

@@ -52,19 +52,7 @@ class StatusTipTest : public ::testing::Test
         OverrideProgramFolder({});
     }
 
-    // Runs the window's timers until `condition` holds, leaving a playing worker a moment of real
-    // time at each step; at most 30 s.
-    bool RunUntil(const std::function<bool()>& condition)
-    {
-        QElapsedTimer wall;
-        wall.start();
-        while (!condition()) {
-            if (wall.elapsed() > 30000) return false;
-            timers->RunFor(200);
-            QThread::msleep(1);
-        }
-        return true;
-    }
+    bool RunUntil(const std::function<bool()>& condition) { return RunTimersUntil(*timers, condition); }
 
     // One read of the game as Show Hint makes it, shown in the status line.
     void Read()
