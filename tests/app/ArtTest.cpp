@@ -2,7 +2,7 @@
 // places the window uses, the faces tell their states apart, the icon is see-through around
 // its tile at every size.
 #include "app/SkinLayout.h"
-#include "app/art/QuorrelArt.h"
+#include "art/QuorrelArt.h"
 
 #include <gtest/gtest.h>
 

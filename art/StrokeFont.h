@@ -2,7 +2,7 @@
 // Capital letters drawn as round-ended strokes, for the labels of the skin and the buttons.
 // Glyphs are polylines in a box 6 units tall; they are scaled to any cap height and filled
 // with the sampled shapes of ArtImage, so the lettering is smooth at small sizes.
-#include "app/art/ArtImage.h"
+#include "art/ArtImage.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "app/art/StrokeFont.h"
+#include "art/StrokeFont.h"
 
 #include <array>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/art/QuorrelArt.h"
+#include "art/QuorrelArt.h"
 #include "resources/ResourceIds.h"
 
 #include <array>

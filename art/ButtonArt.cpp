@@ -1,9 +1,9 @@
 // The picture buttons: a rounded green button over the skin's button place, a small symbol
 // and the label, in four faces (normal, hover lighter, pressed darker and sunk, disabled grey).
 #include "app/SkinLayout.h"
-#include "app/art/Palette.h"
-#include "app/art/QuorrelArt.h"
-#include "app/art/StrokeFont.h"
+#include "art/Palette.h"
+#include "art/QuorrelArt.h"
+#include "art/StrokeFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The options dialog's two 16 x 16 button icons: a red play triangle (play the sound once) and
 // an open folder (pick a sound file). Outlines are one pixel wide and the straight edges sit on
 // pixel boundaries, so the small pictures stay crisp.
-#include "app/art/QuorrelArt.h"
+#include "art/QuorrelArt.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // The program icon: one of the game's round creatures, amber with two stalks, looking out of
 // a dark-blue rounded tile. Drawn from unit coordinates, so every size is sharp; the smallest
 // sizes leave out the thin stalks and get larger eyes.
-#include "app/art/Palette.h"
-#include "app/art/QuorrelArt.h"
+#include "art/Palette.h"
+#include "art/QuorrelArt.h"
 
 #include <algorithm>
 #include <cmath>

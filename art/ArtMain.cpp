@@ -1,7 +1,7 @@
 // quorrel-art: draws Quorrel's own artwork (the skin, the button faces, the icon) and writes it
 // as PNG files named by the bitmap table, or with --check tells whether the files on disk
 // are still what the code draws.
-#include "app/art/QuorrelArt.h"
+#include "art/QuorrelArt.h"
 #include "engine/StbImage.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/art/ArtImage.h"
+#include "art/ArtImage.h"
 
 #include <algorithm>
 #include <cmath>

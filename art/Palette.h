@@ -1,6 +1,6 @@
 #pragma once
 // The skin's colours, shared by the skin and the button faces.
-#include "app/art/ArtImage.h"
+#include "art/ArtImage.h"
 
 namespace art::palette {
 

@@ -1,9 +1,9 @@
 // The skin: a tiled display under a DISPLAY plate, the statistics bars under a STATS plate,
 // the brown button field with its four places, and the status strip.
 #include "app/SkinLayout.h"
-#include "app/art/Palette.h"
-#include "app/art/QuorrelArt.h"
-#include "app/art/StrokeFont.h"
+#include "art/Palette.h"
+#include "art/QuorrelArt.h"
+#include "art/StrokeFont.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Quorrel's own artwork: the main window's skin, the faces of its four picture buttons and
 // the program icon, drawn by code from the skin layout.
-#include "app/art/ArtImage.h"
+#include "art/ArtImage.h"
 
 #include <functional>
 #include <string_view>
