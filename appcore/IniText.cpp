@@ -50,6 +50,13 @@ bool HasLineBreakOrZero(std::string_view s)
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// Where the first line starts: past a leading UTF-8 byte-order mark, which would otherwise
+// make the first header or key unreadable.
+std::size_t FirstLineBegin(std::string_view text)
+{
+    return text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
 IniLine ReadLine(std::string_view text, std::size_t pos)
 {
     IniLine line;
@@ -101,7 +108,7 @@ Place Locate(std::string_view text, std::string_view section, std::string_view k
 {
     Place place;
     bool inSection = false;
-    for (std::size_t pos = 0; pos < text.size();) {
+    for (std::size_t pos = FirstLineBegin(text); pos < text.size();) {
         const IniLine line = ReadLine(text, pos);
         pos = line.end;
         if (line.kind == LineKind::Section) {
@@ -147,7 +154,7 @@ std::string IniText::SectionBuffer(std::string_view section, std::size_t nMaxByt
     section = Trim(section);
     bool inSection = false;
     bool found = false;
-    for (std::size_t pos = 0; pos < text.size();) {
+    for (std::size_t pos = FirstLineBegin(text); pos < text.size();) {
         const IniLine line = ReadLine(text, pos);
         pos = line.end;
         if (line.kind == LineKind::Section) {
@@ -197,7 +204,8 @@ bool IniText::SetValue(std::string_view section, std::string_view key, std::stri
     const std::size_t at = place.bSection ? place.insertAt : m_strText.size();
     std::string added;
     // A last line without a line break gets one before anything follows it.
-    if (at == m_strText.size() && !m_strText.empty() && m_strText.back() != '\n' && m_strText.back() != '\r')
+    if (at == m_strText.size() && at > FirstLineBegin(m_strText) && m_strText.back() != '\n' &&
+        m_strText.back() != '\r')
         added += eol;
     if (!place.bSection) added.append("[").append(section).append("]").append(eol);
     added.append(key).append("=").append(value).append(eol);

@@ -6,6 +6,8 @@
 // (";" first), a section header ("[" ... last "]") or an entry ("key=value", or a bare key).
 // Names match without regard to ASCII case; only the first section of a name and the first
 // entry of a key in it count. Entries before the first header belong to no section.
+// A UTF-8 byte-order mark at the very start belongs to no line (editors on Windows add one);
+// edits keep it.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -146,6 +146,19 @@ TEST_F(CConfigTest, GetSectionListsRooms)
     }
 }
 
+TEST_F(CConfigTest, ByteOrderMarkHidesNoSection)
+{
+    // Editors on Windows start the file with a UTF-8 byte-order mark.
+    TempFolder::Write(m_strPath, "\xEF\xBB\xBF[ZentavaRooms]\r\nLobby=https://x/\r\n");
+    std::vector<std::string> keys, values;
+    EXPECT_EQ(m_config.GetSection("ZentavaRooms", keys, values), 1);
+
+    TempFolder::Write(m_strPath, "\xEF\xBB\xBF[OPTIONS]\r\nPlaySpeed=300\r\n");
+    EXPECT_EQ(m_config.GetInt("OPTIONS", "PlaySpeed", 0), 300);
+    EXPECT_TRUE(m_config.WriteInt("OPTIONS", "PlaySpeed", 400));
+    EXPECT_EQ(TempFolder::Read(m_strPath), "\xEF\xBB\xBF[OPTIONS]\r\nPlaySpeed=400\r\n");
+}
+
 TEST_F(CConfigTest, WritesCreateFolderFileSectionAndKey)
 {
     const CConfig nested(m_folder.File("a/b/Glimmerhob.ini"));

@@ -101,6 +101,11 @@ TEST(IniTextTest, SetValueEditsOneLine)
         {"value kept as given", "", "S", "k", " \"q\" ;x= ", "[S]\nk= \"q\" ;x= \n"},
         {"NUL bytes elsewhere survive", Bytes("[S]\na=\0\nz\0=1\n"), "S", "b", "2",
          Bytes("[S]\na=\0\nz\0=1\nb=2\n")},
+        {"byte-order mark: the first section is found, the mark kept", "\xEF\xBB\xBF[S]\r\na=1\r\n", "S", "a",
+         "2", "\xEF\xBB\xBF[S]\r\na=2\r\n"},
+        {"byte-order mark alone is an empty file", "\xEF\xBB\xBF", "S", "a", "1", "\xEF\xBB\xBF[S]\na=1\n"},
+        {"byte-order mark elsewhere is text", "[S]\n\xEF\xBB\xBF[T]\n", "T", "a", "1",
+         "[S]\n\xEF\xBB\xBF[T]\n[T]\na=1\n"},
     };
     for (const Case& c : cases) {
         IniText ini(c.before);
@@ -137,6 +142,7 @@ TEST(IniTextTest, SectionBuffer)
     EXPECT_EQ(ini.SectionBuffer("S", 1000), Bytes("q=1\0\0"));
     EXPECT_EQ(IniText("[E]\n").SectionBuffer("E", 1000), Bytes("\0"));
     EXPECT_EQ(ini.SectionBuffer("missing", 1000), "");
+    EXPECT_EQ(IniText("\xEF\xBB\xBF[R]\nk=v\n").SectionBuffer("R", 1000), Bytes("k=v\0\0"));
 
     // Cut to the buffer: always two zeros at the end, never more than the limit.
     const std::string full = ini.SectionBuffer("R", 1000);
