@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +31,27 @@ bool WriteAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// The file a chain of symbolic links ends at, so that a write replaces it rather than the
+// link. A relative link is read against the folder holding it. The file need not exist (a
+// dangling link names one to create); nullopt for a loop or an unreadable link.
+std::optional<std::string> ResolveLinks(std::string path)
+{
+    constexpr int kMaxLinkHops = 40; // the kernel's own limit
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        struct stat st
+        {
+        };
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? std::optional(path) : std::nullopt;
+        if (!S_ISLNK(st.st_mode)) return path;
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return std::nullopt;
+        const std::string_view name(target, static_cast<std::size_t>(n));
+        path = name.front() == '/' ? std::string(name) : FolderOf(path) + "/" + std::string(name);
+    }
+    return std::nullopt;
 }
 
 // Opens a fresh temporary file beside the target; -1 when none can be made.
@@ -74,8 +96,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path)
     return result;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
+bool WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes)
 {
+    const std::optional<std::string> resolved = ResolveLinks(linkOrPath);
+    if (!resolved) return false;
+    const std::string& path = *resolved;
     mode_t mode = 0666; // narrowed by the umask for a new file
     struct stat st
     {

@@ -15,6 +15,9 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Replaces (or creates) the file with the bytes, keeping an existing file's permissions.
 // False when any step fails; the old file is then untouched and no temporary file remains.
+// A symbolic link (or a chain of them) stays: the file it ends at is replaced, from a
+// temporary file in that file's folder. A dangling link's file is created when its folder
+// exists; no folder is made for it.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Test seam: called with the temporary file's path once it is written and synced, just

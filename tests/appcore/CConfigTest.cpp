@@ -7,7 +7,11 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -222,6 +226,63 @@ TEST_F(CConfigTest, InterruptedWriteLeavesOldFileWhole)
     ASSERT_EQ(::stat(m_strPath.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u); // the replacement keeps the file's permissions
     EXPECT_EQ(m_folder.Listing(), "Glimmerhob.ini ");
+}
+
+TEST_F(CConfigTest, SavingThroughSymbolicLinksReplacesTheirTarget)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // name in the folder -> what it holds
+        const char* target;                                     // where the settings land; nullptr: refused
+        bool bTargetExists;
+    };
+    const Case cases[] = {
+        {"absolute link", {{"Glimmerhob.ini", "<folder>/sub/real.ini"}}, "sub/real.ini", true},
+        {"relative link", {{"Glimmerhob.ini", "sub/real.ini"}}, "sub/real.ini", true},
+        {"chain, each link read in its own folder",
+         {{"Glimmerhob.ini", "a/hop"}, {"a/hop", "../sub/real.ini"}},
+         "sub/real.ini",
+         true},
+        {"dangling link into an existing folder", {{"Glimmerhob.ini", "sub/new.ini"}}, "sub/new.ini", false},
+        {"dangling link into a missing folder", {{"Glimmerhob.ini", "gone/new.ini"}}, nullptr, false},
+        {"loop", {{"Glimmerhob.ini", "a/hop"}, {"a/hop", "../Glimmerhob.ini"}}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::filesystem::create_directories(folder.File("sub"));
+        std::filesystem::create_directories(folder.File("a"));
+        for (const auto& [link, held] : c.links) {
+            std::string text = held;
+            if (text.starts_with("<folder>")) text.replace(0, 8, folder.Path());
+            ASSERT_EQ(::symlink(text.c_str(), folder.File(link).c_str()), 0) << c.name;
+        }
+        if (c.bTargetExists) {
+            TempFolder::Write(folder.File(c.target), "; mine\n[S]\nk=1\n");
+            ::chmod(folder.File(c.target).c_str(), 0640);
+        }
+
+        const CConfig config(folder.File("Glimmerhob.ini"));
+        EXPECT_EQ(config.WriteInt("S", "k", 2), c.target != nullptr) << c.name;
+        for (const auto& [link, held] : c.links)
+            EXPECT_TRUE(std::filesystem::is_symlink(folder.File(link))) << c.name << ": " << link;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+            EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos)
+                << c.name << ": " << entry.path();
+        if (!c.target) {
+            EXPECT_FALSE(std::filesystem::exists(folder.File("gone"))) << c.name;
+            continue;
+        }
+        EXPECT_EQ(TempFolder::Read(folder.File(c.target)),
+                  c.bTargetExists ? "; mine\n[S]\nk=2\n" : "[S]\nk=2\n")
+            << c.name;
+        EXPECT_EQ(config.GetInt("S", "k", 0), 2) << c.name;
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(folder.File(c.target).c_str(), &st), 0) << c.name;
+        if (c.bTargetExists) EXPECT_EQ(st.st_mode & 0777, 0640u) << c.name; // the target's permissions stay
+    }
 }
 
 TEST_F(CConfigTest, FailedWritesChangeNothing)
