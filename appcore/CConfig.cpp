@@ -46,6 +46,23 @@ std::optional<std::string> FindString(const std::string& path, std::string_view 
     return std::string(text.substr(0, CConfig::kMaxStringChars));
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The value that FindString reads back as exactly this text. Reading trims blanks and drops
+// one pair of enclosing quotes, so text with a blank at either end or enclosed in quotes goes
+// inside one more pair; any other text is written as it is, as the file has always held it.
+std::string AsValue(std::string_view text)
+{
+    const bool bBlankEnd = !text.empty() && (IsBlank(text.front()) || IsBlank(text.back()));
+    const bool bEnclosed =
+        text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
+    if (!bBlankEnd && !bEnclosed) return std::string(text);
+    return std::string("\"").append(text).append("\"");
+}
+
 int ParseLeadingInt(std::string_view text)
 {
     std::size_t i = 0;
@@ -132,7 +149,7 @@ bool CConfig::WriteStrings(std::string_view section, const std::vector<Entry>& e
     bool bAll = true;
     bool bAny = false;
     for (const Entry& entry : entries) {
-        const bool bSet = ini->SetValue(section, entry.key, entry.text);
+        const bool bSet = ini->SetValue(section, entry.key, AsValue(entry.text));
         bAll = bAll && bSet;
         bAny = bAny || bSet;
     }

@@ -34,7 +34,9 @@ class CConfig
                    std::vector<std::string>& values) const;
 
     // Create the file, section or key as needed and replace the file in one step. False when
-    // the file cannot be read or written, or the names or text do not fit one line.
+    // the file cannot be read or written, or the names or text do not fit one line. GetString
+    // gives the text back unchanged: text with a blank at either end or enclosed in quotes is
+    // written inside one more pair of double quotes, any other text as it is.
     bool WriteString(std::string_view section, std::string_view key, std::string_view text) const;
     bool WriteInt(std::string_view section, std::string_view key, int value) const;
 

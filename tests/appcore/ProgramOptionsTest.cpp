@@ -153,6 +153,39 @@ TEST_F(ProgramOptionsTest, SaveReportsWhatWasNotSaved)
     EXPECT_FALSE(options.Save(CConfig(m_folder.Path()))); // a folder where the file should be
 }
 
+TEST_F(ProgramOptionsTest, SoundFileComesBackAsWritten)
+{
+    struct Case
+    {
+        std::string name;
+        const char* line; // as the file holds it
+    };
+    const Case cases[] = {
+        {"sounds/a b.wav", "SoundFile=sounds/a b.wav"}, // as the file has always held it
+        {"/home/u/a\\b.wav", "SoundFile=/home/u/a\\b.wav"},
+        {"a \"b\" c.wav", "SoundFile=a \"b\" c.wav"},
+        {"\"half.wav", "SoundFile=\"half.wav"},
+        {"", "SoundFile="},
+        {" lead.wav", "SoundFile=\" lead.wav\""}, // blanks at an end would be trimmed
+        {"trail.wav\t", "SoundFile=\"trail.wav\t\""},
+        {"  ", "SoundFile=\"  \""},
+        {"\"quoted.wav\"", "SoundFile=\"\"quoted.wav\"\""}, // enclosing quotes would be dropped
+        {"'single.wav'", "SoundFile=\"'single.wav'\""},
+        {"\"\"", "SoundFile=\"\"\"\""},
+        {"\" both \"", "SoundFile=\"\" both \"\""},
+    };
+    for (const Case& c : cases) {
+        ProgramOptions options;
+        options.SoundFile = c.name;
+        ASSERT_TRUE(options.Save()) << c.name;
+        const std::string file = TempFolder::Read(m_strPath);
+        EXPECT_NE(file.find(std::string("\n") + c.line + "\n"), std::string::npos) << file;
+        ProgramOptions loaded;
+        loaded.Load();
+        EXPECT_EQ(loaded.SoundFile, c.name);
+    }
+}
+
 TEST_F(ProgramOptionsTest, PlaySpeedMin)
 {
     struct Case
