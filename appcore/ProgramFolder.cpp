@@ -46,6 +46,6 @@ std::string ResolveSoundFile(const std::string& folder, const std::string& name)
                        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     if (name.empty() || drive || name.front() == '\\') return {};
     std::string portable = name;
-    std::replace(portable.begin(), portable.end(), '\\', '/');
+    if (name.find('/') == std::string::npos) std::replace(portable.begin(), portable.end(), '\\', '/');
     return MakeFullPath(folder, portable);
 }

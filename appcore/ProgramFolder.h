@@ -12,9 +12,11 @@ void OverrideProgramFolder(std::string folder);
 // inside the folder. Doubled "/" in the result collapse to one.
 std::string MakeFullPath(const std::string& folder, const std::string& name);
 
-// The sound file named in the settings, resolved against the program folder. The file may have
-// been written on Windows: a backslash separates folders as a slash does ("sub\a.wav" is
-// "sub/a.wav"), while a name with a drive letter ("C:\Sounds\a.wav", "D:a.wav") or one that
-// starts with a backslash (the root of a Windows drive, a network share) cannot exist here.
-// Empty when there is nothing to play: such a name, or an empty one.
+// The sound file named in the settings, resolved against the program folder. A name with a
+// "/" was written here and is taken as it is: a backslash in it is part of a file name
+// ("/home/u/a\b.wav"). A name without one may come from Windows, where a backslash separates
+// folders ("sub\a.wav" is "sub/a.wav"). A name with a drive letter ("C:\Sounds\a.wav",
+// "D:a.wav") or one that starts with a backslash (the root of a Windows drive, a network
+// share "\\server\...") cannot exist here. Empty when there is nothing to play: such a name,
+// or an empty one.
 std::string ResolveSoundFile(const std::string& folder, const std::string& name);

@@ -372,11 +372,14 @@ TEST(ProgramFolderTest, ResolveSoundFile)
     };
     const Case cases[] = {
         {"Brindlecote.wav", "/opt/quorrel/Brindlecote.wav"},
-        {"sub\\file.wav", "/opt/quorrel/sub/file.wav"}, // written on Windows
-        {"sub\\\\deep/file.wav", "/opt/quorrel/sub/deep/file.wav"},
+        {"sub\\file.wav", "/opt/quorrel/sub/file.wav"},                // written on Windows
+        {"sub\\\\deep/file.wav", "/opt/quorrel/sub\\\\deep/file.wav"}, // a "/": written here
         {"..\\share\\a.wav", "/opt/quorrel/../share/a.wav"},
         {"/usr/share/sounds/a.wav", "/usr/share/sounds/a.wav"},
-        {"C:\\Sounds\\a.wav", ""}, // a drive cannot exist here
+        {"/home/u/a\\b.wav", "/home/u/a\\b.wav"}, // a backslash in a Linux file name
+        {"sounds/a\\b.wav", "/opt/quorrel/sounds/a\\b.wav"},
+        {" \"a.wav\" ", "/opt/quorrel/ \"a.wav\" "}, // blanks and quotes are part of the name
+        {"C:\\Sounds\\a.wav", ""},                   // a drive cannot exist here
         {"c:/Sounds/a.wav", ""},
         {"D:a.wav", ""},
         {"\\Sounds\\a.wav", ""},          // the root of a Windows drive
