@@ -58,6 +58,19 @@ constexpr int kControl = 0x11;
 constexpr int kZero = 0x30;
 } // namespace vk
 
+// The stop keys being watched (see Desktop::WatchStopKeys); destroying it gives them back.
+class StopKeyWatch
+{
+  public:
+    virtual ~StopKeyWatch() = default;
+    // The stop keys another program holds already, as a user names them ("Pause"); those do
+    // nothing while this watch lives, the others still stop.
+    virtual std::vector<std::string> TakenKeys() const = 0;
+    // What the user is told of the taken keys, ending with `otherwise`, the way to stop that
+    // remains ("Pause is taken by another program; use Stop"); "" when none is taken.
+    std::string TakenText(const std::string& otherwise) const;
+};
+
 class Desktop
 {
   public:
@@ -119,6 +132,15 @@ class Desktop
     }
     virtual bool IsKeyDown(int virtualKey) = 0;
     virtual bool AreButtonsSwapped() = 0;
+    // Watches the stop keys (Pause, Ctrl+Alt+Q) from anywhere on the desktop, whichever window
+    // has the keyboard focus, until the returned watch is destroyed. `onStop` runs on a thread
+    // of the watch's own at every press, and never after the watch is gone. Null where this
+    // desktop offers no such keys (nothing to say to the user then).
+    virtual std::unique_ptr<StopKeyWatch> WatchStopKeys(std::function<void()> onStop)
+    {
+        (void)onStop;
+        return nullptr;
+    }
 
     // --- Time ---
     // Monotonic milliseconds; wraps like a 32-bit tick count, so compare by subtraction.

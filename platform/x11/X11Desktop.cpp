@@ -1,6 +1,7 @@
 #include "platform/x11/X11Desktop.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11StopKeys.h"
 
 #include <algorithm>
 
@@ -208,6 +209,16 @@ std::uint32_t X11Desktop::TickCount()
 bool X11Desktop::Sleep(std::uint32_t ms)
 {
     return m_sleep.Sleep(ms);
+}
+
+std::unique_ptr<StopKeyWatch> X11Desktop::WatchStopKeys(std::function<void()> onStop)
+{
+    std::string name;
+    {
+        std::lock_guard lock(m_mutex);
+        name = DisplayString(m_pConnection->GetDisplay());
+    }
+    return X11StopKeys::Start(name, std::move(onStop));
 }
 
 void X11Desktop::Wake()

@@ -50,6 +50,8 @@ class X11Desktop final : public Desktop
     bool IsButtonDown(MouseButton button) override;
     bool IsKeyDown(int virtualKey) override;
     bool AreButtonsSwapped() override;
+    // Grabs the keys on a connection of the watch's own (X11StopKeys).
+    std::unique_ptr<StopKeyWatch> WatchStopKeys(std::function<void()> onStop) override;
 
     std::uint32_t TickCount() override;
     bool Sleep(std::uint32_t ms) override;
