@@ -9,7 +9,7 @@ QUORREL_PACKAGES=(
   xvfb xauth openbox x11-utils
   libcpp-httplib-dev chromium firefox-esr xdotool curl
   qt6-base-dev qt6-multimedia-dev x11-xserver-utils
-  libssl-dev trayer desktop-file-utils appstream dpkg-dev
+  libssl-dev trayer desktop-file-utils appstream dpkg-dev help2man
 )
 
 quorrel_install_deps() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package in build folder $1 (whose programs are built), unpacks it into a
 # temporary root and checks it there: the files it lays out, its desktop entry and AppStream
-# data, that its dependencies resolve on this system, and that the unpacked program runs.
+# data, its man pages, that its dependencies resolve on this system, and that the unpacked program
+# runs.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
@@ -31,6 +32,8 @@ expected=(
   usr/share/metainfo/net.quorrel.quorrel.metainfo.xml
   usr/share/icons/hicolor/16x16/apps/quorrel.png
   usr/share/icons/hicolor/256x256/apps/quorrel.png
+  usr/share/man/man1/quorrel-cli.1
+  usr/share/man/man1/quorrel.1
 )
 for f in "${expected[@]}"; do
   [ -f "$root/$f" ] || fail "missing $f"
@@ -51,4 +54,15 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/quorrel" --version)
 echo "installed: $version"
 [[ $version =~ ^quorrel\ [0-9]+\.[0-9]+ ]] || fail "quorrel --version said: $version"
 "$root/usr/bin/quorrel-cli" --help >/dev/null || fail "quorrel-cli --help"
+
+# The man pages render without a warning, and quorrel-cli's tells every command apart.
+for page in quorrel-cli quorrel; do
+  rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1" 2>"$work/man.err" | col -b) ||
+    fail "man -l $page.1"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "man -l $page.1 warns"; }
+  [[ $rendered == *"SYNOPSIS"*"DESCRIPTION"* ]] || fail "$page.1 lacks its synopsis or description"
+done
+for command in board window text windows capture play; do
+  grep -q "^\.SS $command\$" "$root/usr/share/man/man1/quorrel-cli.1" || fail "quorrel-cli.1 lacks the command $command"
+done
 echo "package OK"
