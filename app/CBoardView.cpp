@@ -4,28 +4,47 @@
 #include "app/SkinLayout.h"
 #include "framework/Board.h"
 
+#include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <tuple>
 
 namespace {
 
-QRect ToRect(const skin::Box& box)
-{
-    return {box.left, box.top, box.width, box.height};
-}
-
 // The format's first "%d" replaced by the number; the rest of the text as it is.
-QString FormatCount(const std::string& format, int count)
+QString FormatCount(const std::string& format, const QString& number)
 {
     QString text = QString::fromStdString(format);
     const qsizetype at = text.indexOf(QStringLiteral("%d"));
-    if (at >= 0) text.replace(at, 2, QString::number(count));
+    if (at >= 0) text.replace(at, 2, number);
     return text;
 }
 
+// Ink can stand a pixel past the advance (bold faces, antialiasing).
+bool Fits(const QFont& font, const QString& text, int width)
+{
+    return QFontMetrics(font).horizontalAdvance(text) + 1 <= width;
+}
+
 } // namespace
+
+CBoardView::StatsLine CBoardView::FitStatsLine(const QFont& font, const std::string& format, int count,
+                                               int width)
+{
+    const QString grouped = FormatCount(format, QLocale().toString(count));
+    if (Fits(font, grouped, width)) return {font, grouped};
+    const QString plain = FormatCount(format, QString::number(count));
+    QFont narrow = font;
+    for (int stretch = 100; stretch >= 50; stretch -= 5) {
+        narrow.setStretch(stretch);
+        if (Fits(narrow, plain, width)) break;
+    }
+    return {narrow, plain};
+}
 
 CBoardView::CBoardView(Board* board, const QPixmap& background, QWidget* parent)
     : QWidget(parent), m_pBoard(board), m_bmpBackground(background)
@@ -63,14 +82,19 @@ QImage CBoardView::Render()
     painter.begin(&buffer);
     painter.setFont(m_fontStats);
     painter.setPen(QColor(QRgb(skin::kStatsTextRgb)));
-    const std::pair<skin::Box, QString> lines[] = {
-        {skin::kGamesLine, FormatCount(m_pBoard->m_strGamesFmt, m_pBoard->m_nGames)},
-        {skin::kTokensLine, FormatCount(m_pBoard->m_strTokensFmt, m_pBoard->m_nTokens)},
-        {skin::kBestLine, FormatCount(m_pBoard->m_strBestFmt, m_pBoard->m_nBest)}};
-    for (const auto& [box, text] : lines) {
+    const std::tuple<skin::Box, const std::string&, int> lines[] = {
+        {skin::kGamesLine, m_pBoard->m_strGamesFmt, m_pBoard->m_nGames},
+        {skin::kTokensLine, m_pBoard->m_strTokensFmt, m_pBoard->m_nTokens},
+        {skin::kBestLine, m_pBoard->m_strBestFmt, m_pBoard->m_nBest}};
+    for (const auto& [box, format, count] : lines) {
+        const StatsLine line = FitStatsLine(m_fontStats, format, count, box.width);
         painter.save();
-        painter.setClipRect(ToRect(box));
-        painter.drawText(ToRect(box), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        painter.setFont(line.font);
+        painter.translate(box.left, box.top);
+        const int advance = QFontMetrics(line.font).horizontalAdvance(line.text) + 1;
+        if (advance > box.width) painter.scale(double(box.width) / advance, 1.0);
+        painter.drawText(QRect(0, 0, std::max(advance, box.width), box.height),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.text);
         painter.restore();
     }
     return buffer;

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <string>
+
 class Board;
 
 class CBoardView : public QWidget
@@ -20,6 +22,17 @@ class CBoardView : public QWidget
 
     // Paints the panel as it is now into a picture of its size.
     QImage Render();
+
+    // A statistics line as it is written in `width` pixels: the count whole, grouped as the
+    // user's locale groups digits when that fits, otherwise plain and, if need be, in narrower
+    // letters. Render squeezes a line that is still too wide rather than cut it.
+    struct StatsLine
+    {
+        QFont font;
+        QString text;
+    };
+    static StatsLine FitStatsLine(const QFont& font, const std::string& format, int count, int width);
+    const QFont& StatsFont() const { return m_fontStats; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -30,10 +30,14 @@ inline constexpr Box kStatsPlate{90, 177, 47, 12};
 inline constexpr Box kStatsBar1{4, 189, 219, 15}; // rows 189 to 203
 inline constexpr Box kStatsBar2{4, 209, 219, 16}; // rows 209 to 224
 
-// The statistics lines the board view writes (right and bottom exclusive).
-inline constexpr Box kGamesLine{9, 188, 90, 18};
-inline constexpr Box kTokensLine{9, 209, 90, 18};
-inline constexpr Box kBestLine{118, 189, 90, 18};
+// The upper bar holds two columns (games, best) either side of a divider; the lower bar holds
+// the tokens alone, across its width, since that count grows fastest.
+inline constexpr int kStatsDividerX = 113;
+// The statistics lines the board view writes (right and bottom exclusive): each reaches to a
+// pixel short of the divider or the bar's rim.
+inline constexpr Box kGamesLine{9, 188, kStatsDividerX - 1 - 9, 18};
+inline constexpr Box kTokensLine{9, 209, kStatsBar2.Right() - 3 - 9, 18};
+inline constexpr Box kBestLine{118, 189, kStatsBar1.Right() - 3 - 118, 18};
 
 // The button panel: a field framed by light lines, and the four button places.
 inline constexpr int kFieldTop = 232;

@@ -87,9 +87,9 @@ void DrawStats(ArtImage& image)
     DrawBar(image, skin::kStatsBar2);
     // The thin brown line between the bars, darker in its middle.
     image.FillRect(4, skin::kStatsBar1.Bottom() + 2, skin::kWidth - 8, 1, kBrownDark);
-    // Each bar holds two columns of numbers.
-    for (const skin::Box& bar : {skin::kStatsBar1, skin::kStatsBar2})
-        image.FillRect(113, bar.top + 3, 1, bar.height - 6, Mix(kBlue, kBlueDeep, 0.6f));
+    // The upper bar holds two columns of numbers; the lower one a single long line.
+    image.FillRect(skin::kStatsDividerX, skin::kStatsBar1.top + 3, 1, skin::kStatsBar1.height - 6,
+                   Mix(kBlue, kBlueDeep, 0.6f));
 }
 
 // The field; each button place gets a dark rim, and with `green` the button's own shape.

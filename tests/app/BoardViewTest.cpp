@@ -11,6 +11,8 @@
 #include "tests/app/GuiHelpers.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLocale>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -63,11 +66,91 @@ TEST_F(BoardViewTest, ANewBoardShowsTheBackgroundAndThreeStatisticsLines)
     EXPECT_EQ(Difference(panel, background, StatsRects()), "");
     for (const QRect& line : StatsRects())
         EXPECT_TRUE(DiffersIn(panel, background, line)) << line.y();
-    // Bigger numbers are written, and cut at the line's edge.
+    // Bigger numbers are written, inside their lines.
     board->m_nGames = 123456789;
     const QImage counted = view->Render();
     EXPECT_NE(counted.copy(ToRect(skin::kGamesLine)), panel.copy(ToRect(skin::kGamesLine)));
     EXPECT_EQ(Difference(counted, background, StatsRects()), "");
+}
+
+// The columns where `panel` differs from `background` inside `box`: first and last, or -1.
+std::pair<int, int> InkColumns(const QImage& panel, const QImage& background, const QRect& box)
+{
+    int first = -1, last = -1;
+    for (int x = box.left(); x <= box.right(); ++x)
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (panel.pixel(x, y) != background.pixel(x, y)) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// Digit grouping follows the locale; these tests fix one that groups.
+class StatsLineTest : public BoardViewTest
+{
+  protected:
+    void SetUp() override
+    {
+        BoardViewTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(StatsLineTest, ACountIsWrittenWholeGroupedWhenItFitsPlainAndNarrowerWhenNot)
+{
+    struct Case
+    {
+        const char* format;
+        int count;
+        int width;
+        const char* text;
+        bool narrower;
+    };
+    const Case cases[] = {
+        {"Tokens: %d", 147610, skin::kTokensLine.width, "Tokens: 147,610", false},
+        {"Tokens: %d", 2147483647, skin::kTokensLine.width, "Tokens: 2,147,483,647", false},
+        {"Games: %d", 999, skin::kGamesLine.width, "Games: 999", false},
+        {"Best: %d", 147610, skin::kBestLine.width, "Best: 147,610", false},
+        // Too wide grouped: the separators go first, then the letters narrow.
+        {"Games: %d", 2147483647, skin::kGamesLine.width, "Games: 2147483647", true},
+        {"Best: %d", 2147483647, skin::kBestLine.width, "Best: 2147483647", true},
+        {"Tokens: %d", 147610, 90, "Tokens: 147610", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CBoardView::StatsLine line = CBoardView::FitStatsLine(view->StatsFont(), c.format, c.count, c.width);
+        EXPECT_EQ(line.text.toStdString(), c.text);
+        const int stretch = line.font.stretch();
+        EXPECT_EQ(stretch != QFont::AnyStretch && stretch < 100, c.narrower) << stretch;
+        EXPECT_LE(QFontMetrics(line.font).horizontalAdvance(line.text), c.width);
+    }
+}
+
+TEST_F(StatsLineTest, NoLineIsCutAndTheTokensUseTheWholeBar)
+{
+    board->m_nGames = 2147483647;
+    board->m_nTokens = 147610;
+    board->m_nBest = 2147483647;
+    QImage panel = view->Render();
+    SaveArtifact(panel, QStringLiteral("panel-large-counts"));
+    const auto tokens = InkColumns(panel, background, ToRect(skin::kTokensLine));
+    EXPECT_GT(tokens.second, 99) << "the tokens stop where the line used to be cut";
+    // Even a line no face fits is squeezed, never cut.
+    board->m_strGamesFmt = "Games played since the start: %d";
+    panel = view->Render();
+    SaveArtifact(panel, QStringLiteral("panel-squeezed"));
+    for (const QRect& box : StatsRects()) {
+        SCOPED_TRACE(box.y());
+        const auto [first, last] = InkColumns(panel, background, box);
+        EXPECT_GE(first, box.left());
+        EXPECT_LE(first, box.left() + 1);
+        // Cut text runs into the line's last column; whole text ends before it.
+        EXPECT_GT(last, box.left() + 60);
+        EXPECT_LT(last, box.right());
+    }
 }
 
 TEST_F(BoardViewTest, TheScreenPictureWithItsArrowComesBeforeThePieces)
