@@ -31,7 +31,7 @@ constexpr const char* kExitCodes = R"(Exit codes:
   2    bad arguments
   3    the game was not found, or its window went away ("Game Not Found")
   4    gave up: no game could be read for --give-up seconds (covered, another page, zoomed, ...)
-  130  stopped by SIGINT
+  130  stopped by SIGINT, or by the stop key (Pause or Ctrl+Alt+Q on X11)
   143  stopped by SIGTERM (a stop by signal is 128 + its number, as shells report it))";
 
 } // namespace
@@ -43,7 +43,8 @@ int RunPlay(const Args& args)
     CLI::App app{
         "Plays Glimmerhob automatically on the desktop (X11, or the simulated one with "
         "QUORREL_DESKTOP=sim[:SEED]): prints each status change with the reason it waits, then "
-        "how play ended and the games, tokens and best result. SIGINT or SIGTERM stops as Stop does.",
+        "how play ended and the games, tokens and best result. SIGINT or SIGTERM stops as Stop does, "
+        "and so does the stop key on X11: Pause or Ctrl+Alt+Q, whichever window has the focus.",
         "quorrel-cli play"};
     app.add_option("--games", options.games, "stop after this many games")->check(CLI::PositiveNumber);
     app.add_option("--minutes", options.minutes, "stop after this much play time")
@@ -89,6 +90,9 @@ int RunPlay(const Args& args)
             std::printf("%s\n", line.c_str());
             std::fflush(stdout);
         };
+    hooks.warn = [](const std::string& line) {
+        std::fprintf(stderr, "quorrel-cli play: %s\n", line.c_str());
+    };
     hooks.stopSignal = [] { return int(g_stopSignal); };
     try {
         CGlimmerhobBoard board(*desktop);

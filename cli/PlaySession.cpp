@@ -3,6 +3,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -62,8 +63,12 @@ int WorkerExitCode(const std::string& reason)
     return reason == LoadText(res::IDS_GAME_NOT_FOUND) ? kExitGameNotFound : kExitError;
 }
 
+// In place of a signal number: the stop key was pressed.
+constexpr int kStopKeySignal = -1;
+
 PlayEnding Stopped(int signal)
 {
+    if (signal == kStopKeySignal) return {"stopped by the stop key", kExitStopKey, {}};
     return {"stopped", kExitSignalBase + signal, {}};
 }
 
@@ -163,10 +168,21 @@ bool GiveUpClock::GiveUp(std::uint32_t now, bool read)
 PlayEnding RunPlaySession(const PlayOptions& options, CGlimmerhobBoard& board, Desktop& desktop,
                           const PlayHooks& hooks)
 {
+    // The key's thread only sets the flag; the session polls it with the stop signal.
+    std::atomic<bool> keyPressed{false};
+    auto stopKeys = desktop.WatchStopKeys([&keyPressed] { keyPressed = true; });
+    if (stopKeys && hooks.warn)
+        if (std::string text = stopKeys->TakenText("stop with Ctrl+C"); !text.empty()) hooks.warn(text);
+    PlayHooks session = hooks;
+    session.stopSignal = [&] {
+        return keyPressed ? kStopKeySignal : hooks.stopSignal ? hooks.stopSignal() : 0;
+    };
+
     StatusPrinter status(hooks.print);
-    PlayEnding ending = options.hint ? RunHints(options, board, desktop, hooks, status)
-                                     : RunPlay(options, board, desktop, hooks, status);
+    PlayEnding ending = options.hint ? RunHints(options, board, desktop, session, status)
+                                     : RunPlay(options, board, desktop, session, status);
     board.StopPlay(false);
+    stopKeys.reset();
     if (ending.exitCode >= kExitSignalBase) ending.waitReason = board.GetWaitReason();
     return ending;
 }

@@ -18,6 +18,8 @@ inline constexpr int kExitBadArguments = 2;
 inline constexpr int kExitGameNotFound = 3;
 inline constexpr int kExitGaveUp = 4;
 inline constexpr int kExitSignalBase = 128;
+// The stop key ends play as Ctrl+C does, and exits as SIGINT would.
+inline constexpr int kExitStopKey = kExitSignalBase + 2;
 
 struct PlayOptions
 {
@@ -36,10 +38,12 @@ struct PlayEnding
 };
 
 // Hooks for the session's caller: each output line (status changes and, with hints, the plans;
-// none when null), and the stop signal asked for (0: none), polled while play runs.
+// none when null), a warning for the user beside the output (a stop key another program holds),
+// and the stop signal asked for (0: none), polled while play runs.
 struct PlayHooks
 {
     std::function<void(const std::string&)> print;
+    std::function<void(const std::string&)> warn;
     std::function<int()> stopSignal;
 };
 
@@ -79,5 +83,7 @@ class GiveUpClock
     int m_nSeconds;
 };
 
+// The session watches the desktop's stop keys while it runs (Pause, Ctrl+Alt+Q): a press ends it
+// as a stop signal does, "stopped by the stop key", with kExitStopKey.
 PlayEnding RunPlaySession(const PlayOptions& options, CGlimmerhobBoard& board, Desktop& desktop,
                           const PlayHooks& hooks);

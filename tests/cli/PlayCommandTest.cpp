@@ -145,7 +145,8 @@ TEST(PlayCommand, HelpListsTheExitCodes)
 {
     const CliResult r = RunPlay("", "--help");
     ASSERT_EQ(r.status, 0);
-    for (const char* line : {"--give-up", "Exit codes:", "\n  3 ", "\n  4 ", "\n  130 "})
+    for (const char* line :
+         {"--give-up", "Exit codes:", "\n  3 ", "\n  4 ", "\n  130 ", "by the stop key (Pause or Ctrl+Alt+Q"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 

@@ -3,8 +3,12 @@
 // of play leaves no button down.
 #include "sim/game/Game.h"
 #include "tests/support/GameWindow.h"
+#include "tests/support/TestWindow.h"
 #include "tests/support/X11Fixture.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -32,8 +36,10 @@ GameWindowOptions QuickGames()
     return options;
 }
 
-// quorrel-cli play with `args`, its output in a file; the process id.
-pid_t StartPlay(const std::vector<std::string>& args, const std::string& output)
+// quorrel-cli play with `args`, its output in a file (and its errors in another when named);
+// the process id.
+pid_t StartPlay(const std::vector<std::string>& args, const std::string& output,
+                const std::string& errors = {})
 {
     std::vector<std::string> argv = {QUORREL_CLI, "play"};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -44,6 +50,8 @@ pid_t StartPlay(const std::vector<std::string>& args, const std::string& output)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -65,11 +73,63 @@ std::string Read(const std::string& file)
     return text.str();
 }
 
+// The exit code, or -1 when the process is still running after `timeout`.
+int WaitFor(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        std::this_thread::sleep_for(10ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another client on the display: the user's keyboard (XTest) and a program holding a key.
+class KeyboardClient
+{
+  public:
+    KeyboardClient() : m_pDisplay(XOpenDisplay(nullptr)) {}
+    ~KeyboardClient() { XCloseDisplay(m_pDisplay); }
+    KeyboardClient(const KeyboardClient&) = delete;
+    KeyboardClient& operator=(const KeyboardClient&) = delete;
+
+    void Tap(KeySym sym)
+    {
+        const KeyCode code = XKeysymToKeycode(m_pDisplay, sym);
+        XTestFakeKeyEvent(m_pDisplay, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_pDisplay, code, False, CurrentTime);
+        XSync(m_pDisplay, False);
+    }
+    void GrabOnRoot(KeySym sym)
+    {
+        XGrabKey(m_pDisplay, XKeysymToKeycode(m_pDisplay, sym), 0, DefaultRootWindow(m_pDisplay), False,
+                 GrabModeAsync, GrabModeAsync);
+        XSync(m_pDisplay, False);
+    }
+
+  private:
+    Display* m_pDisplay;
+};
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 class PlayX11 : public X11Fixture
 {
   protected:
     std::string m_output = "/tmp/quorrel-play-x11-" + std::to_string(getpid()) + ".out";
-    void TearDown() override { std::remove(m_output.c_str()); }
+    std::string m_errors = "/tmp/quorrel-play-x11-" + std::to_string(getpid()) + ".err";
+    void TearDown() override
+    {
+        std::remove(m_output.c_str());
+        std::remove(m_errors.c_str());
+    }
 };
 
 TEST_F(PlayX11, ThreeWholeGamesCountAsTheGameDoes)
@@ -107,6 +167,49 @@ TEST_F(PlayX11, SigintInTheMiddleStopsCleanlyWithNoButtonDown)
     EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Right));
     game.Settle();
     EXPECT_TRUE(game.Totals().strayClicks.empty());
+}
+
+// The game's window has the keyboard, as a browser has: Pause, pressed while Quorrel has the
+// pointer on the game in the middle of a move, still ends play at once and cleanly.
+TEST_F(PlayX11, PauseWhileTheGameHasTheFocusStopsMidMoveWithThePointerBack)
+{
+    GameWindow game(QuickGames());
+    ASSERT_TRUE(desktop->BringToForeground(game.Id()));
+    ASSERT_TRUE(WaitUntil([&] { return desktop->ForegroundWindow() == game.Id(); }));
+    const Point user{1250, 1000};
+    desktop->MoveCursor(user);
+    const pid_t pid = StartPlay({"--period", "400"}, m_output, m_errors);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !(desktop->CursorPos() == user); }, 30s)) << "no move\n"
+                                                                                 << Read(m_output);
+    KeyboardClient keyboard;
+    keyboard.Tap(XK_Pause);
+    const int exitCode = WaitFor(pid, 3s);
+    if (exitCode == -1) {
+        kill(pid, SIGKILL);
+        Wait(pid);
+    }
+    EXPECT_EQ(exitCode, 130) << Read(m_output);
+    EXPECT_NE(Read(m_output).find("ended: stopped by the stop key"), std::string::npos) << Read(m_output);
+    EXPECT_EQ(Read(m_errors), "");
+    EXPECT_EQ(desktop->CursorPos(), user);
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Right));
+    EXPECT_EQ(desktop->ForegroundWindow(), game.Id());
+    game.Settle();
+    EXPECT_TRUE(game.Totals().strayClicks.empty());
+}
+
+TEST_F(PlayX11, PauseHeldByAnotherProgramIsSaidOnceAndPlayStillRuns)
+{
+    KeyboardClient holder;
+    holder.GrabOnRoot(XK_Pause);
+    GameWindow game(QuickGames());
+    const pid_t pid = StartPlay({"--games", "2", "--period", "400"}, m_output, m_errors);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << Read(m_output);
+    EXPECT_EQ(Read(m_errors), "quorrel-cli play: Pause is taken by another program; stop with Ctrl+C\n");
+    EXPECT_EQ(Count(Read(m_output), "ended: games played"), 1u) << Read(m_output);
 }
 
 } // namespace
