@@ -5,6 +5,7 @@
 #include "resources/ResourceIds.h"
 
 #include <QCursor>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -157,12 +158,17 @@ void CSkinDialog::PaintClient(QPainter& painter)
     if (!m_font) m_font = MakeSkinFont(QStringLiteral("Arial"), 10, false, false);
     painter.setFont(*m_font);
     painter.setPen(QColor(QRgb(skin::kSlotTextRgb)));
+    // Each text's own ink is centred in its slot: the tails of "Playing" stay clear of the frame
+    // below, and a text without tails sits in the middle as the clock does, in any face.
+    const QFontMetrics metrics(*m_font);
     for (std::size_t slot = 0; slot < m_strSlots.size(); ++slot) {
         if (m_strSlots[slot].isEmpty()) continue;
+        const QRect rect = m_rcSlots[slot];
+        const QRect ink = metrics.tightBoundingRect(m_strSlots[slot]); // relative to the baseline
+        const int baseline = rect.top() + (rect.height() - ink.height()) / 2 - ink.top();
         painter.save();
-        painter.setClipRect(m_rcSlots[slot]);
-        painter.drawText(m_rcSlots[slot], Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         m_strSlots[slot]);
+        painter.setClipRect(rect);
+        painter.drawText(QPoint(rect.left(), baseline), m_strSlots[slot]);
         painter.restore();
     }
 }

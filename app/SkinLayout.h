@@ -49,17 +49,19 @@ inline constexpr Box kPlayHintButton{10, 270, kButtonWidth, kButtonHeight};
 inline constexpr Box kStartButton{119, 235, kButtonWidth, kButtonHeight};
 inline constexpr Box kCollapseButton{119, 270, kButtonWidth, kButtonHeight};
 
-// The status strip with its two text slots, placed from the client size (w, h).
+// The status strip with its two text slots, placed from the client size (w, h). Each slot is
+// the strip's own rows, so text centred in it stays clear of the frame below.
 inline constexpr int kStatusTop = 308;
 inline constexpr int kStatusBottom = 323; // exclusive; a frame line follows to the last row
 inline constexpr int kClockLeft = 158;
+inline constexpr int kSlotHeight = kStatusBottom - kStatusTop;
 constexpr Box StatusSlot(int w, int h)
 {
-    return {9, h - 20, w - 60 - 9, 18};
+    return {9, h - (kHeight - kStatusTop), w - 60 - 9, kSlotHeight};
 }
 constexpr Box ClockSlot(int w, int h)
 {
-    return {kClockLeft, h - 20, w - kClockLeft, 18};
+    return {kClockLeft, h - (kHeight - kStatusTop), w - kClockLeft, kSlotHeight};
 }
 
 // Collapsing hides the board and shows the skin from this row on.

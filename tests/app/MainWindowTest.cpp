@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,8 +83,8 @@ TEST_F(MainWindowTest, ExpandedWindowIsTheMenuBarAndTheSkinWithEachButtonOnItsPl
     }
     EXPECT_EQ(dialog->BoardView()->geometry(), QRect(0, 0, skin::kWidth, skin::kBoardHeight));
     EXPECT_TRUE(dialog->BoardView()->isVisible());
-    EXPECT_EQ(dialog->SlotRect(0), QRect(QPoint(9, 308), QPoint(167, 326) - QPoint(1, 1)));
-    EXPECT_EQ(dialog->SlotRect(1), QRect(QPoint(158, 308), QPoint(227, 326) - QPoint(1, 1)));
+    EXPECT_EQ(dialog->SlotRect(0), QRect(QPoint(9, 308), QPoint(167, 323) - QPoint(1, 1)));
+    EXPECT_EQ(dialog->SlotRect(1), QRect(QPoint(158, 308), QPoint(227, 323) - QPoint(1, 1)));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Quorrel 2.3 - Zentava Version"));
 
     const QImage expected = ExpectedClient(0, skin::kHeight, NormalFaces());
@@ -95,6 +96,41 @@ TEST_F(MainWindowTest, ExpandedWindowIsTheMenuBarAndTheSkinWithEachButtonOnItsPl
     for (const QRect& text :
          {ToRect(skin::kGamesLine), ToRect(skin::kTokensLine), ToRect(skin::kBestLine), dialog->SlotRect(0)})
         EXPECT_TRUE(DiffersIn(grab, expected, text)) << "nothing written at " << text.x() << ", " << text.y();
+}
+
+// The rows of `slot` where the client as painted differs from the bare skin: first and last.
+std::pair<int, int> InkRows(CGlimmerhobDlg& dialog, int slot)
+{
+    const QRect rect = dialog.SlotRect(slot);
+    const QImage painted = dialog.Client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage skin = ExpectedClient(0, skin::kHeight, NormalFaces());
+    int first = -1, last = -1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (painted.pixel(x, y) != skin.pixel(x, y)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+TEST_F(MainWindowTest, SlotTextIsCentredInItsStripClearOfTheFrame)
+{
+    const std::pair<int, const char*> texts[] = {
+        {0, "Waiting"}, {0, "Playing"}, {0, "Game Not Found"}, {1, "0:01:23"}};
+    for (const auto& [slot, text] : texts) {
+        SCOPED_TRACE(text);
+        dialog->SetStatusText(slot, QString::fromUtf8(text));
+        const QRect rect = dialog->SlotRect(slot);
+        const auto [first, last] = InkRows(*dialog, slot);
+        ASSERT_GE(first, 0) << "nothing written";
+        EXPECT_LT(last, rect.bottom()) << "ink on the slot's last row, against the frame";
+        EXPECT_GT(first, rect.top()) << "ink on the slot's first row";
+        EXPECT_LE(std::abs((first + last) - (rect.top() + rect.bottom())), 2)
+            << "ink from row " << first << " to " << last << " in rows " << rect.top() << " to " << rect.bottom();
+    }
+    SaveArtifact(GrabFromScreen(*dialog), QStringLiteral("window-slot-texts"));
 }
 
 TEST_F(MainWindowTest, EveryFaceShowsInItsState)
