@@ -9,8 +9,10 @@
 #include "app/SupportLibrary.h"
 #include "platform/Desktop.h"
 #include "resources/ResourceIds.h"
+#include "resources/Resources.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMetaObject>
@@ -55,6 +57,7 @@ void CGlimmerhobDlg::OnInitDialog()
 {
     InitSkin();
     BuildMenuBar();
+    BuildSystemMenu();
 
     m_pBtnStart->setText(QStringLiteral("Start"));
     m_pBtnShowHint->setText(QStringLiteral("Show Hint"));
@@ -119,6 +122,21 @@ void CGlimmerhobDlg::BuildMenuBar()
     help->addSeparator();
     add(help, "&Submit a bug report", cmd::ID_BUG_REPORT);
     Layout()->setMenuBar(m_pMenuBar);
+}
+
+void CGlimmerhobDlg::BuildSystemMenu()
+{
+    m_pSystemMenu = new QMenu(this);
+    QAction* minimise = m_pSystemMenu->addAction(QStringLiteral("Mi&nimize"));
+    connect(minimise, &QAction::triggered, this, [this] { showMinimized(); });
+    QAction* closeAction = m_pSystemMenu->addAction(QStringLiteral("&Close"));
+    connect(closeAction, &QAction::triggered, this, [this] { close(); });
+    std::string about;
+    if (!res::LoadString(res::IDS_ABOUTBOX, about) || about.empty()) return;
+    m_pSystemMenu->addSeparator();
+    QAction* action = m_pSystemMenu->addAction(QString::fromStdString(about));
+    action->setData(cmd::IDM_ABOUTBOX);
+    connect(action, &QAction::triggered, this, [this] { OnCommand(cmd::IDM_ABOUTBOX); });
 }
 
 CBitmapBtn* CGlimmerhobDlg::Button(int id) const
@@ -242,6 +260,13 @@ void CGlimmerhobDlg::showEvent(QShowEvent* event)
 void CGlimmerhobDlg::closeEvent(QCloseEvent* event)
 {
     m_pTimers->KillTimer(cmd::kTimerHintTick);
+    event->accept();
+}
+
+void CGlimmerhobDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Anywhere on the skin, the board and the buttons: none of them has a menu of its own.
+    m_pSystemMenu->popup(event->globalPos());
     event->accept();
 }
 

@@ -56,6 +56,9 @@ class CGlimmerhobDlg : public CSkinDialog
     bool IsRunning() const { return m_bRunning; }
     TimerHost& Timers() { return *m_pTimers; }
     QMenuBar* MenuBar() const { return m_pMenuBar; }
+    // The window's own menu, shown by a right-click on the window or the Menu key: X11 window
+    // managers keep their window menu to themselves, so the program's additions live here.
+    QMenu* SystemMenu() const { return m_pSystemMenu; }
     CBoardView* BoardView() const { return m_pBoardView; }
     CGlimmerhobBoard& GetBoard() { return m_board; }
     // The button of control `id` (1004, 1011, 1012, 1013), or null.
@@ -74,10 +77,12 @@ class CGlimmerhobDlg : public CSkinDialog
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     void OnInitDialog();
     void BuildMenuBar();
+    void BuildSystemMenu();
     void OnCollapse();
     void ShowBoardStatus();
     // Shows `text` in the status line in place of the board's status for `ms` milliseconds.
@@ -108,6 +113,7 @@ class CGlimmerhobDlg : public CSkinDialog
     std::unique_ptr<TimerHost> m_pTimers;
     SoundPlayer m_playSound;
     QMenuBar* m_pMenuBar = nullptr;
+    QMenu* m_pSystemMenu = nullptr;
     CBoardView* m_pBoardView = nullptr;
     CGlimmerhobBoard m_board;
     CConfig m_config;

@@ -1,6 +1,7 @@
 // The main window on a real display: its pixels against the skin and the button faces at the
 // places of the layout, each face in each state, Collapse and Expand, every way of closing it,
 // and "stays on top". Screenshots are kept as artifacts.
+#include "app/CAboutDlg.h"
 #include "app/CBoardView.h"
 #include "app/CGlimmerhobDlg.h"
 #include "app/CommandIds.h"
@@ -17,7 +18,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QPainter>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -131,6 +134,43 @@ TEST_F(MainWindowTest, SlotTextIsCentredInItsStripClearOfTheFrame)
             << "ink from row " << first << " to " << last << " in rows " << rect.top() << " to " << rect.bottom();
     }
     SaveArtifact(GrabFromScreen(*dialog), QStringLiteral("window-slot-texts"));
+}
+
+TEST_F(MainWindowTest, ARightClickShowsTheWindowMenuWhoseAboutItemRunsTheAboutBox)
+{
+    QMenu* menu = dialog->SystemMenu();
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 2);
+    QAction* about = actions.back();
+    EXPECT_EQ(about->text(), QStringLiteral("&About Quorrel..."));
+    EXPECT_EQ(about->data().toInt(), cmd::IDM_ABOUTBOX);
+    EXPECT_TRUE(actions[actions.size() - 2]->isSeparator());
+
+    // On the board, on a button and on the status strip: the menu opens where the click was.
+    const QPoint places[] = {{110, 100}, ToRect(skin::kStartButton).center(), {60, 315}};
+    for (const QPoint& place : places) {
+        SCOPED_TRACE(place.y());
+        const QPoint at = dialog->Client()->mapToGlobal(place);
+        desktop->MoveCursor({at.x(), at.y()});
+        desktop->ButtonDown(MouseButton::Right);
+        desktop->ButtonUp(MouseButton::Right);
+        EXPECT_TRUE(WaitFor([&] { return menu->isVisible(); })) << "no menu";
+        EXPECT_EQ(menu->pos(), at);
+        menu->hide();
+        WaitFor([&] { return !menu->isVisible(); });
+    }
+
+    QString title;
+    QTimer::singleShot(0, [&] {
+        WaitFor([] { return dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget()) != nullptr; });
+        if (auto* box = dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            box->OkButton()->click();
+        }
+    });
+    about->trigger();
+    EXPECT_EQ(title, QStringLiteral("About Quorrel"));
 }
 
 TEST_F(MainWindowTest, EveryFaceShowsInItsState)
