@@ -28,6 +28,7 @@ constexpr std::uint32_t kHintShownFor = 2000;
 constexpr std::uint32_t kMouseHoldStop = 3000;
 constexpr double kMouseStillRadius = 15;
 constexpr int kMinPlaySpeed = 200;
+constexpr std::uint32_t kStopKeysTakenShownFor = 5000;
 
 class WaitCursor
 {
@@ -89,8 +90,10 @@ void CGlimmerhobDlg::OnStartStop()
         m_pBtnStart->setText(QStringLiteral("Stop"));
         m_pBtnStart->setEnabled(true);
         m_bRunning = true;
+        WatchStopKeys();
         return;
     }
+    m_pStopKeys.reset();
     m_pTimers->KillTimer(cmd::kTimerWatchdog);
     m_pTimers->KillTimer(cmd::kTimerClock);
     m_pTimers->KillTimer(cmd::kTimerPlayHintFollowUp);
@@ -109,6 +112,25 @@ void CGlimmerhobDlg::OnStartStop()
     SetStatusText(0, QString::fromStdString(monitoring));
     SetStatusTip(0, QString());
     m_bRunning = false;
+}
+
+void CGlimmerhobDlg::WatchStopKeys()
+{
+    const unsigned run = ++m_nPlayRun;
+    // The key arrives on the watch's thread: the stop itself runs here, as the Stop button's.
+    m_pStopKeys = m_desktop.WatchStopKeys([this, run] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                if (m_bRunning && run == m_nPlayRun) OnCommand(cmd::IDC_START);
+            },
+            Qt::QueuedConnection);
+    });
+    if (!m_pStopKeys) return;
+    const std::string taken = m_pStopKeys->TakenText("use Stop");
+    if (taken.empty() || taken == m_strStopKeysSaid) return;
+    m_strStopKeysSaid = taken;
+    ShowNotice(QString::fromStdString(" " + taken), kStopKeysTakenShownFor);
 }
 
 void CGlimmerhobDlg::OnShowHint()

@@ -92,6 +92,8 @@ class CGlimmerhobDlg : public CSkinDialog
     void OnPlayHintFollowUp();
     void OnHintTick();
     void StopFromWatchdog();
+    // The stop keys, watched from each Start to its stop (AutomationControl.cpp).
+    void WatchStopKeys();
 
     // The options dialog (OptionsCommand.cpp).
     void OnProgramOptions();
@@ -135,4 +137,10 @@ class CGlimmerhobDlg : public CSkinDialog
     Point m_ptLastCursor;
     std::uint32_t m_dwLastActivity = 0;
     bool m_bActivityKnown = false;
+
+    // The stop keys while play runs. Last, so it ends (and its thread with it) before anything
+    // its queued calls reach. A press stops only the run it was watched for.
+    unsigned m_nPlayRun = 0;
+    std::string m_strStopKeysSaid; // the taken-keys message already shown, shown once
+    std::unique_ptr<StopKeyWatch> m_pStopKeys;
 };
