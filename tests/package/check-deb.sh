@@ -10,6 +10,10 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The man pages are made from the built programs by help2man; a build of the programs alone
+# (scripts/test builds only what the package and the soak need) has not made them yet.
+cmake --build "$build" --target quorrel-cli-man quorrel-man >"$work/man.log" 2>&1 ||
+  { cat "$work/man.log"; fail "making the man pages"; }
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 debs=("$work"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
