@@ -25,6 +25,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -171,6 +175,80 @@ TEST_F(MainWindowTest, ARightClickShowsTheWindowMenuWhoseAboutItemRunsTheAboutBo
     });
     about->trigger();
     EXPECT_EQ(title, QStringLiteral("About Quorrel"));
+}
+
+// What the window manager reads from the window: its size hints, the Motif hints Qt sets for
+// the title bar's buttons, and the actions the manager then allows.
+struct ManagerHints
+{
+    bool fixedSize = false; // WM_NORMAL_HINTS minimum and maximum both set and equal
+    QSize size;
+    long motifFunctions = -1;
+    long motifDecorations = -1;
+    std::vector<std::string> allowed;
+};
+
+ManagerHints ReadManagerHints(WId window)
+{
+    ManagerHints hints;
+    std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+    if (!display) return hints;
+    XSizeHints size{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display.get(), Window(window), &size, &supplied) && (size.flags & PMinSize) &&
+        (size.flags & PMaxSize)) {
+        hints.fixedSize = size.min_width == size.max_width && size.min_height == size.max_height;
+        hints.size = QSize(size.max_width, size.max_height);
+    }
+    const auto read = [&](const char* name, Atom type, auto&& use) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display.get(), Window(window), XInternAtom(display.get(), name, False), 0, 64,
+                               False, type, &actual, &format, &count, &after, &data) == 0 &&
+            data && format == 32)
+            use(reinterpret_cast<const long*>(data), count);
+        if (data) XFree(data);
+    };
+    read("_MOTIF_WM_HINTS", AnyPropertyType, [&](const long* v, unsigned long n) {
+        if (n < 3) return;
+        if (v[0] & 1) hints.motifFunctions = v[1];
+        if (v[0] & 2) hints.motifDecorations = v[2];
+    });
+    read("_NET_WM_ALLOWED_ACTIONS", XA_ATOM, [&](const long* v, unsigned long n) {
+        for (unsigned long i = 0; i < n; ++i) {
+            char* name = XGetAtomName(display.get(), Atom(v[i]));
+            if (!name) continue;
+            hints.allowed.emplace_back(name);
+            XFree(name);
+        }
+    });
+    return hints;
+}
+
+TEST_F(MainWindowTest, TheWindowManagerIsToldTheWindowHasOneSizeAndNoMaximise)
+{
+    constexpr long kMotifMaximiseFunction = 1 << 4, kMotifMaximiseDecoration = 1 << 6, kMotifAll = 1;
+    const auto check = [&](const char* state) {
+        SCOPED_TRACE(state);
+        ManagerHints hints;
+        EXPECT_TRUE(WaitFor([&] {
+            hints = ReadManagerHints(dialog->winId());
+            return hints.fixedSize && hints.size == dialog->size();
+        })) << "size hints " << hints.size.width() << " x " << hints.size.height() << " for a window of "
+            << dialog->width() << " x " << dialog->height();
+        ASSERT_GE(hints.motifFunctions, 0) << "no Motif hints";
+        EXPECT_EQ(hints.motifFunctions & (kMotifMaximiseFunction | kMotifAll), 0);
+        EXPECT_EQ(hints.motifDecorations & (kMotifMaximiseDecoration | kMotifAll), 0);
+        if (!HasWindowManager()) return;
+        for (const char* action :
+             {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+            EXPECT_EQ(std::count(hints.allowed.begin(), hints.allowed.end(), action), 0) << action;
+    };
+    check("expanded");
+    dialog->Button(cmd::IDC_COLLAPSE)->click();
+    check("collapsed");
 }
 
 TEST_F(MainWindowTest, EveryFaceShowsInItsState)
