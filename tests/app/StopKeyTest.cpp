@@ -135,7 +135,7 @@ TEST_F(StopKeyTest, CtrlAltQWithNumLockOnStopsAsTheStopButtonDoes)
     StartWithTheGameFocused();
     keyboard.SetNumLock(true);
     keyboard.Chord({XK_Control_L, XK_Alt_L, XK_q});
-    // The play worker's step is the play speed's half period: the stop lands well within it.
+    // Within one step of play: the play speed, 1000 ms by default.
     ASSERT_TRUE(WaitFor([&] { return !dialog->IsRunning(); }, 1000));
     EXPECT_FALSE(dialog->GetBoard().IsPlaying());
     EXPECT_EQ(dialog->Button(cmd::IDC_START)->text(), QStringLiteral("Start"));
