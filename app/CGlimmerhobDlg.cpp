@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr const char* kTitle = "Quorrel 2.3 - Zentava Version";
-
 QRect ToRect(const skin::Box& box)
 {
     return {box.left, box.top, box.width, box.height};

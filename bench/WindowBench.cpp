@@ -81,7 +81,7 @@ void BM_ProgramStartToSkinOnScreen(benchmark::State& state)
     }
     const auto findWindow = [&]() -> WindowId {
         for (const WindowInfo& info : desktop->ListWindows())
-            if (info.title == "Quorrel 2.3 - Zentava Version" && info.visible) return info.id;
+            if (info.title == CGlimmerhobDlg::kTitle && info.visible) return info.id;
         return 0;
     };
     for (auto _ : state) {

@@ -2,6 +2,7 @@
 // keeps the skin's pixel layout: the client area is the menu bar and, below it, every pixel of
 // the skin and the button faces, unscaled. Only the menu bar follows the font size.
 #include "platform/x11/X11Desktop.h"
+#include "app/CGlimmerhobDlg.h"
 #include "tests/app/GuiHelpers.h"
 #include "tests/appcore/TempFolder.h"
 #include "tests/support/WindowManagerRequests.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kTitle = "Quorrel 2.3 - Zentava Version";
 
 // Sets the display's resources for the length of a test and puts the old ones back.
 class XResources
@@ -49,7 +49,7 @@ class XResources
 WindowId FindWindow(X11Desktop& desktop)
 {
     for (const WindowInfo& info : desktop.ListWindows())
-        if (info.title == kTitle && info.visible) return info.id;
+        if (info.title == CGlimmerhobDlg::kTitle && info.visible) return info.id;
     return 0;
 }
 

@@ -40,7 +40,6 @@ namespace {
                    QByteArrayLiteral("unix:path=/nonexistent/quorrel-tray-tests"));
 }();
 
-constexpr const char* kTitle = "Quorrel 2.3 - Zentava Version";
 
 // Moves the pointer to `at` and waits until this program's window there sees it (a window
 // manager may hold the pointer a moment, as openbox does while it animates a minimise).
@@ -182,7 +181,7 @@ class TrayTest : public X11Fixture
     WindowId ProgramWindow()
     {
         for (const WindowInfo& info : desktop->ListWindows())
-            if (info.title == kTitle && info.visible) return info.id;
+            if (info.title == CGlimmerhobDlg::kTitle && info.visible) return info.id;
         return 0;
     }
 
