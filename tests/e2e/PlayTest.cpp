@@ -1,7 +1,7 @@
 // Quorrel playing the practice game in real browsers under openbox: whole games counted as the
 // game counts them with no stray click, also when the browser stops drawing for a while after a
 // press, a zoomed page reset by Ctrl+0, play through the window moved, minimised, covered and
-// closed, and the user's pointer given back after Ctrl+C mid-move.
+// closed, and the user's pointer given back after Ctrl+C or the stop key mid-move.
 #include "sim/game/HitBoxes.h"
 #include "tests/e2e/BrowserFixture.h"
 #include "tests/e2e/PlayRun.h"
@@ -239,6 +239,26 @@ TEST_P(ChromiumPlayTest, SigintMidMoveGivesThePointerBackWithNoButtonDown)
     }
     RecordProperty("signals_on_the_game", onTheGame);
     EXPECT_GT(onTheGame, 0) << "no signal came while Quorrel had the pointer";
+    EXPECT_EQ(browser.Get("/stats")["stray_clicks"], json::array());
+}
+
+// The stop key while the browser has the keyboard: Pause reaches Quorrel through its grab on the
+// root window, not through any window of its own, and play ends within one step with the
+// pointer back and no button down.
+TEST_P(ChromiumPlayTest, PauseWhileTheBrowserHasTheKeyboardStopsPlay)
+{
+    const Point user{1200, 950};
+    desktop->MoveCursor(user);
+    ASSERT_TRUE(WaitFor([&] { return desktop->CursorPos() == user; })) << "the pointer is not at its place";
+    PlayRun run(Args({"--games", "50"}, kFast));
+    ASSERT_TRUE(run.WaitForLine("status: Playing", 60s)) << run.Output();
+    ASSERT_TRUE(WaitFor([&] { return !(desktop->CursorPos() == user); }, 60s)) << "no move\n" << run.Output();
+
+    Keys({"Pause"}); // gives the browser the focus, then presses the key
+    EXPECT_EQ(run.Wait(5s), 128 + SIGINT) << run.Output();
+    EXPECT_TRUE(run.WaitForLine("ended: stopped by the stop key", 0ms)) << run.Output();
+    EXPECT_TRUE(desktop->CursorPos() == user) << run.Output();
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left)) << run.Output();
     EXPECT_EQ(browser.Get("/stats")["stray_clicks"], json::array());
 }
 
