@@ -17,6 +17,7 @@
 #include "tests/appcore/TempFolder.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QPointer>
 #include <QSslCertificate>
 #include <gtest/gtest.h>
@@ -81,6 +82,12 @@ std::string DueNowFile(const std::string& text)
     };
     const std::time_t now = std::time(nullptr);
     return line(now - 86400) + line(now + 86400) + "60\r\nALL\r\n" + text + "\r\n";
+}
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
 }
 
 const TestCertificateAuthority& TrustedAuthority()
@@ -325,6 +332,77 @@ TEST_F(TickerTest, StripFontFitsAndOnlyTooLongTextMoves)
     strip.Step();
     strip.Step();
     EXPECT_EQ(strip.Shown().toStdString(), longText.substr(1));
+}
+
+// The fit is measured once per text: a new text that is narrower in characters but wider in
+// pixels than the last one scrolls all the same.
+TEST(TickerStripTest, ANewTextIsMeasuredAgain)
+{
+    if (!HasDisplay()) GTEST_SKIP() << "no X display";
+    QWidget client;
+    client.resize(227, 328);
+    TickerStrip strip(&client, TickerStrip::Place(client.size()), kWhite, kRed);
+    const std::string many = "Quorrel news: a message far longer than the strip";
+    const std::string wide = "WWWWWWWWWWWW";
+    ASSERT_GE(strip.Fit(many), int(wide.size()));
+    ASSERT_LT(strip.Fit(wide), int(wide.size()));
+    strip.SetText(many);
+    strip.Step();
+    strip.SetText(wide);
+    strip.Step();
+    EXPECT_NE(strip.Shown().toStdString(), wide) << "it moves";
+}
+
+// The strip draws only the characters that can show; what it draws must be, pixel for pixel,
+// the whole shown line drawn into the strip: short and long messages, kerned pairs, ligatures
+// and accented letters at the right edge, and the wrap from the end back to the beginning.
+TEST(TickerStripTest, DrawsTheSamePixelsAsTheWholeLine)
+{
+    if (!HasDisplay()) GTEST_SKIP() << "no X display";
+    QWidget client;
+    client.resize(227, 328);
+    const auto wholeLine = [](const TickerStrip& strip) {
+        QImage image(strip.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.setFont(strip.font());
+        painter.fillRect(image.rect(), kRed);
+        painter.setPen(kWhite);
+        painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, strip.Shown());
+        return image;
+    };
+    const auto drawn = [](TickerStrip& strip) {
+        QImage image(strip.size(), QImage::Format_RGB32);
+        strip.render(&image);
+        return image;
+    };
+
+    std::string longText;
+    for (int i = 0; longText.size() < 3000; ++i)
+        longText += "WAVE To AVATAR, ffi fl \xE9t\xE9 caf\xE9 \xABYes\xBB " + std::to_string(i) + " ... ";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::size_t> steps; // compared after this many steps
+    } cases[] = {
+        {"short", "News", {1, 2, 5}},
+        {"just too long", "Quorrel news: a message far longer than the strip", {1, 2, 3, 30, 48, 49, 50, 51, 60}},
+        {"long", longText, {1, 2, 3, 4, 5, 6, 7, 8, 101, longText.size() - 3, longText.size() - 1, longText.size(),
+                            longText.size() + 1, longText.size() + 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickerStrip strip(&client, TickerStrip::Place(client.size()), kWhite, kRed);
+        strip.SetText(c.text);
+        std::size_t done = 0;
+        for (const std::size_t step : c.steps) {
+            for (; done < step; ++done)
+                strip.Step();
+            EXPECT_EQ(Difference(drawn(strip), wholeLine(strip)), "")
+                << "after " << step << " steps: " << strip.Shown().left(40).toStdString();
+        }
+        EXPECT_LT(strip.Drawn().size(), 100) << "only what can show is drawn";
+    }
 }
 
 // The main window starts the news line itself, from the overridden source.
