@@ -9,11 +9,8 @@
 
 #include <algorithm>
 
-TickerDownload::TickerDownload(QObject* parent) : QObject(parent), m_pNetwork(new QNetworkAccessManager(this))
+TickerDownload::TickerDownload(QObject* parent) : QObject(parent)
 {
-    // No cache: the manager has none unless one is set, so nothing is read from or written to
-    // the disk. Redirects are followed only to https.
-    m_pNetwork->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] { Fail(QStringLiteral("time limit reached")); });
 }
@@ -38,6 +35,12 @@ void TickerDownload::Start(const TickerSource& source)
             this, [this] { Fail(QStringLiteral("not an https address")); }, Qt::QueuedConnection);
         return;
     }
+
+    // A manager for this download alone: it keeps a network thread while it lives, and the
+    // news file is fetched once per run. No cache: the manager has none unless one is set, so
+    // nothing is read from or written to the disk. Redirects are followed only to https.
+    m_pNetwork = new QNetworkAccessManager(this);
+    m_pNetwork->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -110,11 +113,15 @@ void TickerDownload::Succeed(const QByteArray& body)
 void TickerDownload::DropReply()
 {
     m_deadline.stop();
-    if (!m_pReply) return;
-    QNetworkReply* reply = m_pReply;
-    m_pReply = nullptr;
-    // Disconnected first: aborting emits finished at once, and that is not news any more.
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    if (QNetworkReply* reply = m_pReply) {
+        m_pReply = nullptr;
+        // Disconnected first: aborting emits finished at once, and that is not news any more.
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    // The manager goes with its reply (later: this may run inside the reply's own signal), and
+    // with it the network thread.
+    if (m_pNetwork) m_pNetwork->deleteLater();
+    m_pNetwork = nullptr;
 }

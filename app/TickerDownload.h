@@ -1,7 +1,7 @@
 #pragma once
 // Fetches the news file into memory: https only, the server's certificate verified, fresh from
 // the network (no cache is read or written), the status checked, within a time limit and a size
-// cap. Nothing touches the disk.
+// cap. Nothing touches the disk, and no network thread stays once the download has ended.
 #include "app/TickerSource.h"
 
 #include <QByteArray>
@@ -40,7 +40,7 @@ class TickerDownload : public QObject
     void Succeed(const QByteArray& body);
     void DropReply();
 
-    QNetworkAccessManager* m_pNetwork;
+    QPointer<QNetworkAccessManager> m_pNetwork; // only while a download runs
     QPointer<QNetworkReply> m_pReply;
     QTimer m_deadline;
     qint64 m_nMaxBytes = 0;

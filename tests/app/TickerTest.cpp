@@ -17,6 +17,7 @@
 #include "tests/appcore/TempFolder.h"
 
 #include <QFontMetrics>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
 #include <QSslCertificate>
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -402,6 +404,48 @@ TEST(TickerStripTest, DrawsTheSamePixelsAsTheWholeLine)
                 << "after " << step << " steps: " << strip.Shown().left(40).toStdString();
         }
         EXPECT_LT(strip.Drawn().size(), 100) << "only what can show is drawn";
+    }
+}
+
+// The threads of this process now.
+int ThreadCount()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return int(std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks)));
+}
+
+// Once the download is over, fetched or failed, its network manager and the manager's thread
+// are gone, while the line shows and after it ended.
+TEST_F(TickerTest, NoNetworkThreadStaysAfterTheDownload)
+{
+    server->Serve("/missing", 404, "");
+    server->ServeNever("/slow");
+    // One download first, so whatever the network keeps for the whole process is there already.
+    MakeTicker(Source());
+    ticker->Start();
+    ASSERT_TRUE(Fetched());
+    ticker.reset();
+    Pause(200);
+
+    TickerSource slow = Source("/slow");
+    slow.timeoutMs = 500;
+    const std::pair<const char*, TickerSource> cases[] = {
+        {"fetched", Source()}, {"HTTP error", Source("/missing")}, {"time limit", slow}};
+    for (const auto& [name, source] : cases) {
+        SCOPED_TRACE(name);
+        MakeTicker(source);
+        const int before = ThreadCount();
+        ticker->Start();
+        ASSERT_TRUE(Fetched());
+        const auto gone = [&] {
+            return ticker->findChildren<QNetworkAccessManager*>().isEmpty() && ThreadCount() <= before;
+        };
+        EXPECT_TRUE(WaitFor(gone, 2000)) << ThreadCount() << " threads, " << before << " before";
+        if (ticker->GetState() == StatusBarTicker::State::Showing) {
+            RunTo(61000); // the line ends with its last message
+            ASSERT_EQ(ticker->GetState(), StatusBarTicker::State::Ended);
+            EXPECT_TRUE(WaitFor(gone, 2000)) << ThreadCount() << " threads, " << before << " before";
+        }
     }
 }
 
