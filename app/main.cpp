@@ -50,9 +50,11 @@ int main(int argc, char** argv)
         return cli.exit(error);
     }
 
-    // The desktop first: without one (a Wayland session with no X access) say so and end.
+    // The desktop first: without one (a Wayland session with no X access) say so and end. The
+    // window's timers are real, so a simulated desktop runs on the wall clock too: a game a
+    // person can watch, and the window's delays pass.
     std::string error;
-    const std::unique_ptr<Desktop> desktop = MakeDesktop(error);
+    const std::unique_ptr<Desktop> desktop = MakeDesktop(error, SimPace::Real);
     if (!desktop) {
         std::cerr << "quorrel: " << error << "\n";
         return 1;

@@ -48,11 +48,12 @@ template <typename Number> bool ReadNumber(std::string_view text, Number& value,
     return true;
 }
 
-// "sim[:SEED][,lag=MS][,faults=on|off]", the options in any order after the seed: the reference
-// game on the simulated desktop, seed 1 unless given.
-std::unique_ptr<Desktop> MakeSim(std::string_view setting, std::string& error)
+// "sim[:SEED][,lag=MS][,faults=on|off][,pace=real|virtual]", the options in any order after the
+// seed: the reference game on the simulated desktop, seed 1 unless given.
+std::unique_ptr<Desktop> MakeSim(std::string_view setting, SimPace pace, std::string& error)
 {
     sim::SimDesktopOptions options;
+    options.paced = pace == SimPace::Real;
     const std::size_t comma = std::min(setting.find(','), setting.size());
     if (const std::string_view seed = setting.substr(0, comma); !seed.empty()) {
         if (seed[0] != ':' ||
@@ -62,7 +63,7 @@ std::unique_ptr<Desktop> MakeSim(std::string_view setting, std::string& error)
             return nullptr;
         }
     }
-    bool lagGiven = false, faultsGiven = false;
+    bool lagGiven = false, faultsGiven = false, paceGiven = false;
     std::string_view rest = setting.substr(comma);
     while (!rest.empty()) {
         rest.remove_prefix(1); // the comma
@@ -85,9 +86,17 @@ std::unique_ptr<Desktop> MakeSim(std::string_view setting, std::string& error)
                 return nullptr;
             }
             options.faults = value == "on";
+        } else if (option.starts_with("pace=") && !paceGiven) {
+            paceGiven = true;
+            const std::string_view value = option.substr(5);
+            if (value != "real" && value != "virtual") {
+                error = "QUORREL_DESKTOP=sim,pace= takes real or virtual, not \"" + std::string(value) + "\"";
+                return nullptr;
+            }
+            options.paced = value == "real";
         } else {
             error = "QUORREL_DESKTOP=sim takes the options lag=MS and faults=on, each once, not \"" +
-                    std::string(option) + "\"";
+                    std::string(option) + "\" (and pace=real or pace=virtual)";
             return nullptr;
         }
     }
@@ -98,14 +107,19 @@ std::unique_ptr<Desktop> MakeSim(std::string_view setting, std::string& error)
 
 std::unique_ptr<Desktop> MakeDesktop(std::string& error)
 {
+    return MakeDesktop(error, SimPace::Virtual);
+}
+
+std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace)
+{
     const char* env = std::getenv("QUORREL_DESKTOP");
     const std::string_view choice = env ? env : "";
     if (choice.starts_with("picture:")) return MakePicture(choice.substr(8), error);
     if (choice == "sim" || choice.starts_with("sim:") || choice.starts_with("sim,"))
-        return MakeSim(choice.substr(3), error);
+        return MakeSim(choice.substr(3), pace, error);
     if (!choice.empty() && choice != "x11") {
         error =
-            "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on] or picture:FILE[,title[,class]], "
+            "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on][,pace=real] or picture:FILE[,title[,class]], "
             "not \"" +
             std::string(choice) + "\"";
         return nullptr;

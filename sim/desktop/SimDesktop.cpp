@@ -196,11 +196,13 @@ Point SimDesktop::ScreenPointOf(GamePoint point)
 void SimDesktop::At(std::uint32_t tick, std::function<void(SimDesktop&)> event)
 {
     std::lock_guard lock(Mutex());
+    CatchUp();
     if (Due(tick, m_dwNow)) {
         event(*this);
         return;
     }
     m_events.push_back({tick, m_nEventOrder++, std::move(event)});
+    m_wakeup.notify_all();
 }
 
 void SimDesktop::ChangeGameWindow(const std::function<void(WindowInfo&)>& change)
@@ -489,6 +491,7 @@ void SimDesktop::EndFault(int kind)
 void SimDesktop::ButtonDown(MouseButton button)
 {
     std::lock_guard lock(Mutex());
+    CatchUp();
     PictureDesktop::ButtonDown(button);
     const Point at = CursorPos();
     const std::optional<GamePoint> point = GamePointAt(at);
@@ -567,16 +570,26 @@ void SimDesktop::KeyDown(int virtualKey)
 std::uint32_t SimDesktop::TickCount()
 {
     std::lock_guard lock(Mutex());
+    CatchUp();
     return m_dwNow;
 }
 
-bool SimDesktop::Sleep(std::uint32_t ms)
+std::uint32_t SimDesktop::WallTick() const
 {
-    std::lock_guard lock(Mutex());
-    if (IsStopped()) return false;
-    Record("sleep " + std::to_string(ms));
-    const std::uint64_t wakes = m_nWakes;
-    const std::uint32_t until = m_dwNow + ms;
+    const auto elapsed = std::chrono::steady_clock::now() - m_start;
+    return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void SimDesktop::CatchUp()
+{
+    if (!m_options.paced || m_bAdvancing) return; // an event asking the time sees its own
+    const std::uint32_t wall = WallTick();
+    if (Due(wall, m_dwNow)) return; // the clock is there already
+    AdvanceTo(wall, std::nullopt);
+}
+
+bool SimDesktop::AdvanceTo(std::uint32_t until, std::optional<std::uint64_t> wakes)
+{
     for (;;) {
         // The earliest event due by `until`; among equal times, the first scripted.
         auto next = m_events.end();
@@ -593,8 +606,10 @@ bool SimDesktop::Sleep(std::uint32_t ms)
         m_dwNow = event.tick;
         m_game.Advance(m_dwNow);
         GameChanged();
+        m_bAdvancing = true;
         event.run(*this);
-        if (m_nWakes != wakes || IsStopped()) return false;
+        m_bAdvancing = false;
+        if (wakes && (m_nWakes != *wakes || IsStopped())) return false;
     }
     m_dwNow = until;
     m_game.Advance(m_dwNow);
@@ -602,10 +617,46 @@ bool SimDesktop::Sleep(std::uint32_t ms)
     return true;
 }
 
+bool SimDesktop::Sleep(std::uint32_t ms)
+{
+    std::unique_lock lock(Mutex());
+    if (IsStopped()) return false;
+    Record("sleep " + std::to_string(ms));
+    if (m_options.paced) return PacedSleep(lock, ms);
+    return AdvanceTo(m_dwNow + ms, m_nWakes);
+}
+
+// Waits on the wall clock, running each scripted event when its time comes, until `ms` have
+// passed since the call or a Wake or Stop arrives.
+bool SimDesktop::PacedSleep(std::unique_lock<std::recursive_mutex>& lock, std::uint32_t ms)
+{
+    const std::uint64_t wakes = m_nWakes;
+    if (!AdvanceTo(std::max(WallTick(), m_dwNow), wakes)) return false;
+    const std::uint32_t until = m_dwNow + ms;
+    for (;;) {
+        const std::uint32_t wall = WallTick();
+        if (Due(until, wall)) return AdvanceTo(until, wakes);
+        if (!AdvanceTo(wall, wakes)) return false;
+        // Up to the next scripted event or the end, whichever comes first; one scripted
+        // meanwhile wakes the wait to look again.
+        std::uint32_t wait = until - wall;
+        for (const Event& event : m_events)
+            wait = std::min(wait, Due(event.tick, wall) ? 0 : event.tick - wall);
+        const std::uint64_t order = m_nEventOrder;
+        if (m_wakeup.wait_for(lock, std::chrono::milliseconds(wait),
+                              [&] { return m_nWakes != wakes || IsStopped() || m_nEventOrder != order; }) &&
+            (m_nWakes != wakes || IsStopped())) {
+            CatchUp();
+            return false;
+        }
+    }
+}
+
 void SimDesktop::Wake()
 {
     std::lock_guard lock(Mutex());
     ++m_nWakes;
+    m_wakeup.notify_all();
 }
 
 void SimDesktop::Stop()
@@ -613,6 +664,7 @@ void SimDesktop::Stop()
     std::lock_guard lock(Mutex());
     ++m_nWakes;
     PictureDesktop::Stop();
+    m_wakeup.notify_all();
 }
 
 // --- the screen ---
@@ -621,6 +673,7 @@ bool SimDesktop::Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t st
 {
     if (rect.IsEmpty() || !dest) return false;
     std::lock_guard lock(Mutex());
+    CatchUp();
     if (m_bFailNext) {
         m_bFailNext = false;
         return false;

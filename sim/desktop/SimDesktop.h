@@ -2,7 +2,7 @@
 // A desktop on which the reference game is played in virtual time: a browser-like window shows
 // the game page drawn from sim::Game, other windows stand beside it, presses of the primary
 // button reach the game through the window's place, and the clock moves only when someone
-// sleeps. Input is recorded as the picture desktop records it, so a test compares one string,
+// sleeps (or, paced for a person to watch, with the wall clock). Input is recorded as the picture desktop records it, so a test compares one string,
 // and a test scripts what happens at virtual times (moves, covers, a failed capture...).
 // Like a real browser on a busy machine it may show each press's effect late (lagMs), and like a
 // real user's desktop it may move, cover, close or click things on a seeded schedule (faults).
@@ -12,11 +12,14 @@
 #include "sim/game/Game.h"
 #include "sim/render/PageArt.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +49,10 @@ struct SimDesktopOptions
     // games of the game's own count each kind happens once, at a seeded game and time, one at a
     // time, none long enough for a whole game end to pass unseen.
     bool faults = false;
+    // Paced: the clock follows the wall clock from the desktop's making (the milliseconds since
+    // then) and a sleep really waits, so a window running on real timers sees the game move as
+    // a person would. Unpaced, the clock moves only when someone sleeps.
+    bool paced = false;
 };
 
 class SimDesktop : public PictureDesktop
@@ -136,6 +143,13 @@ class SimDesktop : public PictureDesktop
         std::optional<int> result;
     };
 
+    // Runs the events due by `until` in order and moves the clock there; false, with the clock
+    // at the event, when one of them wakes or stops a sleep that began with `wakes`.
+    bool AdvanceTo(std::uint32_t until, std::optional<std::uint64_t> wakes);
+    // Paced: brings the clock up to the wall clock. Called with the lock held.
+    void CatchUp();
+    std::uint32_t WallTick() const;
+    bool PacedSleep(std::unique_lock<std::recursive_mutex>& lock, std::uint32_t ms);
     std::optional<GamePoint> GamePointAt(Point screen);
     void HoldPicture(std::uint32_t pressIndex);
     std::uint64_t ShownVersion() const;
@@ -158,6 +172,9 @@ class SimDesktop : public PictureDesktop
     SimDesktopOptions m_options;
     Game m_game;
     std::uint32_t m_dwNow = 0;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+    bool m_bAdvancing = false; // an event runs: the clock stays at its time
+    std::condition_variable_any m_wakeup; // paced sleeps: a Wake, a Stop or a newly scripted event
     std::uint64_t m_nWakes = 0; // bumped by Wake and Stop: a sleep that sees it change ends early
     std::vector<Event> m_events;
     std::uint64_t m_nEventOrder = 0;

@@ -1,5 +1,6 @@
 #include "sim/desktop/SimDesktop.h"
 
+#include "launch/MakeDesktop.h"
 #include "sim/desktop/GameAreaCache.h"
 #include "sim/desktop/PixelBlock.h"
 #include "sim/game/HitBoxes.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -456,6 +459,101 @@ TEST(SimDesktop, AWorkerAndATestThreadShareIt)
     EXPECT_GT(reads, 0);
     EXPECT_EQ(desktop.TickCount(), 3000u);
     EXPECT_TRUE(desktop.Totals().strayClicks.empty());
+}
+
+// Paced, the clock is the wall clock since the desktop was made: asking the time brings the
+// clock and the scripted events up to it, a sleep really waits, and a Wake or Stop from another
+// thread ends it at once.
+TEST(SimDesktop, PacedTheClockFollowsTheWallClock)
+{
+    using namespace std::chrono;
+    const auto wallSince = [](steady_clock::time_point start) {
+        return std::uint32_t(duration_cast<milliseconds>(steady_clock::now() - start).count());
+    };
+    const auto start = steady_clock::now();
+    SimDesktopOptions options = Options();
+    options.paced = true;
+    SimDesktop desktop(options);
+    std::vector<std::uint32_t> seen;
+    desktop.At(100, [&seen](SimDesktop& d) { seen.push_back(d.TickCount()); });
+    desktop.At(400, [&seen](SimDesktop& d) { seen.push_back(d.TickCount()); });
+
+    // Nobody sleeps: the clock still moves, and an event runs at its own time when it is asked.
+    std::this_thread::sleep_for(milliseconds(150));
+    const std::uint32_t asked = desktop.TickCount();
+    EXPECT_GE(asked, 150u);
+    EXPECT_LE(asked, wallSince(start));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{100}));
+
+    // A sleep waits its time on the wall clock, with the event due meanwhile run at its time.
+    const auto before = steady_clock::now();
+    const std::uint32_t from = desktop.TickCount();
+    EXPECT_TRUE(desktop.Sleep(300));
+    EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - before).count(), 290);
+    EXPECT_GE(desktop.TickCount(), from + 300);
+    EXPECT_LE(desktop.TickCount(), wallSince(start));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{100, 400}));
+
+    // The game's busy phase ends on the wall clock too.
+    for (int index : Triple(desktop.CurrentScene()))
+        Press(desktop, desktop.ScreenPointOf(sim::PieceClickPoint(index)));
+    EXPECT_TRUE(desktop.CurrentScene().busy);
+    std::this_thread::sleep_for(milliseconds(750));
+    desktop.TickCount();
+    EXPECT_FALSE(desktop.CurrentScene().busy);
+
+    // A Wake or a Stop from another thread ends a long sleep at once.
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stop" : "wake");
+        std::thread other([&] {
+            std::this_thread::sleep_for(milliseconds(100));
+            stop ? desktop.Stop() : desktop.Wake();
+        });
+        const auto sleepStart = steady_clock::now();
+        EXPECT_FALSE(desktop.Sleep(20000));
+        other.join();
+        EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - sleepStart).count(), 2000);
+    }
+    EXPECT_FALSE(desktop.Sleep(10)) << "stopped";
+}
+
+// The tools keep virtual time and the window asks for the wall clock; pace= in QUORREL_DESKTOP
+// overrides either.
+TEST(SimDesktopOptions, PaceComesFromTheCallerUnlessTheSettingNamesIt)
+{
+    const struct
+    {
+        const char* value;
+        SimPace pace;
+        bool paced;
+    } cases[] = {
+        {"sim", SimPace::Virtual, false},
+        {"sim", SimPace::Real, true},
+        {"sim:4,lag=20", SimPace::Real, true},
+        {"sim,pace=real", SimPace::Virtual, true},
+        {"sim:3,pace=virtual,faults=on", SimPace::Real, false},
+    };
+    const char* saved = std::getenv("QUORREL_DESKTOP");
+    const std::string savedValue = saved ? saved : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.pace == SimPace::Real ? " real" : " virtual"));
+        setenv("QUORREL_DESKTOP", c.value, 1);
+        std::string error;
+        const auto desktop = MakeDesktop(error, c.pace);
+        const auto* simulated = dynamic_cast<SimDesktop*>(desktop.get());
+        ASSERT_TRUE(simulated) << error;
+        EXPECT_EQ(simulated->Options().paced, c.paced);
+    }
+    for (const char* bad : {"sim,pace=fast", "sim,pace=real,pace=virtual"}) {
+        setenv("QUORREL_DESKTOP", bad, 1);
+        std::string error;
+        EXPECT_FALSE(MakeDesktop(error, SimPace::Real)) << bad;
+        EXPECT_NE(error.find("pace"), std::string::npos) << error;
+    }
+    if (saved)
+        setenv("QUORREL_DESKTOP", savedValue.c_str(), 1);
+    else
+        unsetenv("QUORREL_DESKTOP");
 }
 
 } // namespace
