@@ -33,7 +33,8 @@ QApplication& App()
 // Words of news, repeated to `length` characters.
 std::string Message(std::size_t length)
 {
-    static const std::string words = "Double tokens all weekend in every Glimmerhob room ... New rooms open on Friday ... ";
+    static const std::string words =
+        "Double tokens all weekend in every Glimmerhob room ... New rooms open on Friday ... ";
     std::string text;
     while (text.size() < length)
         text += words;

@@ -2,8 +2,9 @@
 // A desktop on which the reference game is played in virtual time: a browser-like window shows
 // the game page drawn from sim::Game, other windows stand beside it, presses of the primary
 // button reach the game through the window's place, and the clock moves only when someone
-// sleeps (or, paced for a person to watch, with the wall clock). Input is recorded as the picture desktop records it, so a test compares one string,
-// and a test scripts what happens at virtual times (moves, covers, a failed capture...).
+// sleeps (or, paced for a person to watch, with the wall clock). Input is recorded as the
+// picture desktop records it, so a test compares one string, and a test scripts what happens at
+// virtual times (moves, covers, a failed capture...).
 // Like a real browser on a busy machine it may show each press's effect late (lagMs), and like a
 // real user's desktop it may move, cover, close or click things on a seeded schedule (faults).
 #include "platform/picture/PictureDesktop.h"
@@ -173,7 +174,7 @@ class SimDesktop : public PictureDesktop
     Game m_game;
     std::uint32_t m_dwNow = 0;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
-    bool m_bAdvancing = false; // an event runs: the clock stays at its time
+    bool m_bAdvancing = false;            // an event runs: the clock stays at its time
     std::condition_variable_any m_wakeup; // paced sleeps: a Wake, a Stop or a newly scripted event
     std::uint64_t m_nWakes = 0; // bumped by Wake and Stop: a sleep that sees it change ends early
     std::vector<Event> m_events;

@@ -45,7 +45,8 @@ class DemoModeTest : public ::testing::Test
     int PiecesRead()
     {
         const auto& grid = dialog->GetBoard().m_snapshot.m_grid;
-        return int(std::count_if(grid.begin(), grid.end(), [](const Card& card) { return card.m_nShape != 0; }));
+        return int(
+            std::count_if(grid.begin(), grid.end(), [](const Card& card) { return card.m_nShape != 0; }));
     }
 
     TempFolder folder;
@@ -77,7 +78,8 @@ TEST_F(DemoModeTest, PlayingTheClockCountsRealSeconds)
     Pause(2600);
     const QString clock = dialog->StatusText(1);
     const QRegularExpression seconds(QStringLiteral("^00:00:0[1-4]$"));
-    EXPECT_TRUE(seconds.match(clock).hasMatch()) << clock.toStdString() << " after " << wall.elapsed() << " ms";
+    EXPECT_TRUE(seconds.match(clock).hasMatch())
+        << clock.toStdString() << " after " << wall.elapsed() << " ms";
     EXPECT_NE(desktop->Log().find("down left"), std::string::npos) << "it plays";
     dialog->OnCommand(cmd::IDC_START);
     EXPECT_FALSE(dialog->IsRunning());

@@ -388,9 +388,13 @@ TEST(TickerStripTest, DrawsTheSamePixelsAsTheWholeLine)
         std::vector<std::size_t> steps; // compared after this many steps
     } cases[] = {
         {"short", "News", {1, 2, 5}},
-        {"just too long", "Quorrel news: a message far longer than the strip", {1, 2, 3, 30, 48, 49, 50, 51, 60}},
-        {"long", longText, {1, 2, 3, 4, 5, 6, 7, 8, 101, longText.size() - 3, longText.size() - 1, longText.size(),
-                            longText.size() + 1, longText.size() + 2}},
+        {"just too long",
+         "Quorrel news: a message far longer than the strip",
+         {1, 2, 3, 30, 48, 49, 50, 51, 60}},
+        {"long",
+         longText,
+         {1, 2, 3, 4, 5, 6, 7, 8, 101, longText.size() - 3, longText.size() - 1, longText.size(),
+          longText.size() + 1, longText.size() + 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
