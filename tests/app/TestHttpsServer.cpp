@@ -6,7 +6,9 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -143,6 +145,12 @@ TestHttpsServer::TestHttpsServer(const TestCertificateAuthority& issuer, const s
     impl.port = impl.server->bind_to_any_port("127.0.0.1");
     Check(impl.port > 0, "port");
     impl.thread = std::thread([&impl] { impl.server->listen_after_bind(); });
+    // stop() before the accept loop runs is lost, and the destructor's join would wait for
+    // ever: a server made and ended at once must first be listening.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!impl.server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Check(impl.server->is_running(), "listen");
 }
 
 TestHttpsServer::~TestHttpsServer()
