@@ -11,15 +11,13 @@
 #include "tests/app/GuiHelpers.h"
 #include "tests/appcore/TempFolder.h"
 #include "tests/support/GameWindow.h"
+#include "tests/support/KeyboardClient.h"
 #include "tests/support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
 // After gtest and Qt: Xlib's None and Bool macros break their templates.
-#include "platform/x11/XErrorTrap.h"
-
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -35,56 +33,6 @@ std::string Playing()
     return text;
 }
 
-// Another client: the user's keyboard (XTest), or a program holding a key.
-class KeyboardClient
-{
-  public:
-    KeyboardClient() : m_pDisplay(XOpenDisplay(nullptr)) { XErrorTrap::Register(m_pDisplay); }
-    ~KeyboardClient()
-    {
-        XErrorTrap::Unregister(m_pDisplay);
-        XCloseDisplay(m_pDisplay);
-    }
-    KeyboardClient(const KeyboardClient&) = delete;
-    KeyboardClient& operator=(const KeyboardClient&) = delete;
-
-    void Chord(const std::vector<KeySym>& keys)
-    {
-        for (KeySym sym : keys)
-            Key(sym, true);
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-            Key(*it, false);
-    }
-    bool NumLockOn()
-    {
-        Window root = None, child = None;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(m_pDisplay, DefaultRootWindow(m_pDisplay), &root, &child, &rx, &ry, &wx, &wy, &mask);
-        return (mask & Mod2Mask) != 0;
-    }
-    void SetNumLock(bool on)
-    {
-        if (NumLockOn() != on) Chord({XK_Num_Lock});
-        ASSERT_TRUE(WaitUntil([&] { return NumLockOn() == on; }));
-    }
-    // False on BadAccess: another client holds the combination.
-    bool Grab(KeySym sym, unsigned modifiers)
-    {
-        XErrorTrap trap(m_pDisplay);
-        XGrabKey(m_pDisplay, XKeysymToKeycode(m_pDisplay, sym), modifiers, DefaultRootWindow(m_pDisplay),
-                 False, GrabModeAsync, GrabModeAsync);
-        return trap.Ok();
-    }
-
-  private:
-    void Key(KeySym sym, bool press)
-    {
-        XTestFakeKeyEvent(m_pDisplay, XKeysymToKeycode(m_pDisplay, sym), press ? True : False, CurrentTime);
-        XSync(m_pDisplay, False);
-    }
-    Display* m_pDisplay;
-};
 
 class StopKeyTest : public ::testing::Test
 {
@@ -108,7 +56,7 @@ class StopKeyTest : public ::testing::Test
     {
         dialog.reset();
         game.reset();
-        keyboard.SetNumLock(false);
+        ASSERT_TRUE(keyboard.SetLock(XK_Num_Lock, Mod2Mask, false));
         OverrideProgramFolder({});
     }
 
@@ -133,7 +81,7 @@ class StopKeyTest : public ::testing::Test
 TEST_F(StopKeyTest, CtrlAltQWithNumLockOnStopsAsTheStopButtonDoes)
 {
     StartWithTheGameFocused();
-    keyboard.SetNumLock(true);
+    ASSERT_TRUE(keyboard.SetLock(XK_Num_Lock, Mod2Mask, true));
     keyboard.Chord({XK_Control_L, XK_Alt_L, XK_q});
     // Within one step of play: the play speed, 1000 ms by default.
     ASSERT_TRUE(WaitFor([&] { return !dialog->IsRunning(); }, 1000));

@@ -1,14 +1,12 @@
 // The stop keys on a real X server: pressed (through XTest) while another client's window has
 // the keyboard focus, in every lock state; given back when the watch ends; and a key another
 // client holds is reported taken while the other key still stops.
+#include "tests/support/KeyboardClient.h"
 #include "tests/support/TestWindow.h"
 #include "tests/support/X11Fixture.h"
 
 // After gtest: Xlib's None macro breaks its templates.
-#include "platform/x11/XErrorTrap.h"
-
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -18,58 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Another client on the display: fakes keys, holds grabs, reads the lock state.
-class OtherClient
-{
-  public:
-    OtherClient() : m_pDisplay(XOpenDisplay(nullptr)) { XErrorTrap::Register(m_pDisplay); }
-    ~OtherClient()
-    {
-        XErrorTrap::Unregister(m_pDisplay);
-        XCloseDisplay(m_pDisplay);
-    }
-    OtherClient(const OtherClient&) = delete;
-    OtherClient& operator=(const OtherClient&) = delete;
-
-    void Key(KeySym sym, bool press)
-    {
-        XTestFakeKeyEvent(m_pDisplay, XKeysymToKeycode(m_pDisplay, sym), press ? True : False, CurrentTime);
-        XSync(m_pDisplay, False);
-    }
-    // Presses the keys in order and releases them in reverse.
-    void Chord(const std::vector<KeySym>& keys)
-    {
-        for (KeySym sym : keys)
-            Key(sym, true);
-        for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-            Key(*it, false);
-    }
-    unsigned ModifierState()
-    {
-        Window root = None, child = None;
-        int rx = 0, ry = 0, wx = 0, wy = 0;
-        unsigned mask = 0;
-        XQueryPointer(m_pDisplay, DefaultRootWindow(m_pDisplay), &root, &child, &rx, &ry, &wx, &wy, &mask);
-        return mask;
-    }
-    // Turns a lock key's state (Num Lock: Mod2, Caps Lock: Lock) to `on`.
-    void SetLock(KeySym sym, unsigned mask, bool on)
-    {
-        if (((ModifierState() & mask) != 0) != on) Chord({sym});
-        ASSERT_TRUE(WaitUntil([&] { return ((ModifierState() & mask) != 0) == on; }));
-    }
-    // Grabs `sym` with `modifiers` on the root window; false on BadAccess (another client has it).
-    bool Grab(KeySym sym, unsigned modifiers)
-    {
-        XErrorTrap trap(m_pDisplay);
-        XGrabKey(m_pDisplay, XKeysymToKeycode(m_pDisplay, sym), modifiers, DefaultRootWindow(m_pDisplay),
-                 False, GrabModeAsync, GrabModeAsync);
-        return trap.Ok();
-    }
-
-  private:
-    Display* m_pDisplay;
-};
 
 class X11StopKeys : public X11Fixture
 {
@@ -85,8 +31,8 @@ class X11StopKeys : public X11Fixture
     }
     void TearDown() override
     {
-        other.SetLock(XK_Num_Lock, Mod2Mask, false);
-        other.SetLock(XK_Caps_Lock, LockMask, false);
+        ASSERT_TRUE(other.SetLock(XK_Num_Lock, Mod2Mask, false));
+        ASSERT_TRUE(other.SetLock(XK_Caps_Lock, LockMask, false));
     }
 
     std::unique_ptr<StopKeyWatch> Watch()
@@ -101,7 +47,7 @@ class X11StopKeys : public X11Fixture
         return presses.load() == count;
     }
 
-    OtherClient other;
+    KeyboardClient other;
     std::unique_ptr<TestWindow> m_pWindow;
     std::atomic<int> presses{0};
 };
@@ -131,8 +77,8 @@ TEST_F(X11StopKeys, EachKeyStopsInEveryLockStateWhileAnotherWindowHasTheFocus)
     EXPECT_TRUE(watch->TakenKeys().empty());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        other.SetLock(XK_Num_Lock, Mod2Mask, c.numLock);
-        other.SetLock(XK_Caps_Lock, LockMask, c.capsLock);
+        ASSERT_TRUE(other.SetLock(XK_Num_Lock, Mod2Mask, c.numLock));
+        ASSERT_TRUE(other.SetLock(XK_Caps_Lock, LockMask, c.capsLock));
         presses = 0;
         other.Chord(c.chord);
         EXPECT_TRUE(CountsExactly(c.presses)) << presses.load();
@@ -158,7 +104,7 @@ TEST_F(X11StopKeys, KeysAreGivenBackWhenTheWatchEnds)
 TEST_F(X11StopKeys, AKeyAnotherProgramHoldsIsTakenAndTheOtherStillStops)
 {
     // Held with Num Lock on only: the variants grabbed before it are given back at once.
-    OtherClient holder;
+    KeyboardClient holder;
     ASSERT_TRUE(holder.Grab(XK_Pause, Mod2Mask));
     {
         auto watch = Watch();
