@@ -70,7 +70,9 @@ void BrowserFixture::ClickPage(Point origin, Point page)
 void BrowserFixture::Keys(const std::vector<std::string>& keys)
 {
     ASSERT_EQ(RunXdotool({"windowactivate", "--sync", std::to_string(browser.Window())}), 0);
-    std::vector<std::string> args = {"key", "--clearmodifiers"};
+    // Not --clearmodifiers: it lets go of a mouse button Quorrel holds mid-press and presses
+    // it again after the keys, leaving it down for good.
+    std::vector<std::string> args = {"key"};
     args.insert(args.end(), keys.begin(), keys.end());
     ASSERT_EQ(RunXdotool(args), 0);
 }
