@@ -34,8 +34,7 @@ class BoardViewTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HasDisplay()) GTEST_SKIP() << "no X display";
         board = std::make_unique<CGlimmerhobBoard>(desktop);
         view = std::make_unique<CBoardView>(board.get(), LoadBitmapPixmap(res::IDB_PANEL_SKIN), nullptr);
         background = LoadBitmapPixmap(res::IDB_PANEL_SKIN)

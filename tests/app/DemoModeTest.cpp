@@ -25,8 +25,7 @@ class DemoModeTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HasDisplay()) GTEST_SKIP() << "no X display";
         OverrideProgramFolder(folder.Path());
         TempFolder::Write(folder.File("Glimmerhob.ini"), "[OPTIONS]\nAlwaysHint=0\n");
         sim::SimDesktopOptions options;

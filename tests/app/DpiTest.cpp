@@ -65,8 +65,7 @@ class DpiTest : public ::testing::TestWithParam<int>
   protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HasDisplay()) GTEST_SKIP() << "no X display";
         if (QStandardPaths::findExecutable(QStringLiteral("xrdb")).isEmpty())
             GTEST_FAIL() << "xrdb is missing";
         std::string error;

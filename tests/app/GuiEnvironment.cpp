@@ -1,6 +1,7 @@
 // The GUI suites' QApplication: made once, before the first test, on the display the suite
 // runs on, with the program's own settings (fixed pixels). Listing the tests needs no display.
 #include "app/QtEnvironment.h"
+#include "tests/app/GuiHelpers.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ class QtApplicationEnvironment : public ::testing::Environment
   public:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return; // the suites skip themselves
+        if (!HasDisplay()) return; // the suites skip themselves
         PrepareQtEnvironment();
         // No suite, and no program a suite starts, reaches the maker's server: the news line
         // fails at once unless a suite points it at a server of its own.

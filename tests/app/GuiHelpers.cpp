@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -176,4 +177,10 @@ bool RunTimersUntil(VirtualTimerHost& timers, const std::function<bool()>& condi
         QThread::msleep(1);
     }
     return true;
+}
+
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
 }

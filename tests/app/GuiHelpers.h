@@ -46,6 +46,8 @@ QImage Masked(const QImage& image, const QImage& expected, const std::vector<QRe
 void SaveArtifact(const QImage& image, const QString& name);
 // Processes events until `condition` holds or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
+// Whether there is an X display to show windows on; the suites skip without one.
+bool HasDisplay();
 // Runs the virtual timers in steps of 200 ms until `condition` holds, leaving a worker on the
 // same virtual clock a moment of real time at each step; false after 30 s of real time.
 bool RunTimersUntil(VirtualTimerHost& timers, const std::function<bool()>& condition);

@@ -74,8 +74,7 @@ class OptionsDialogTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HasDisplay()) GTEST_SKIP() << "no X display";
         OverrideProgramFolder(folder.Path());
     }
     void TearDown() override

@@ -116,8 +116,7 @@ class RoomsTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HasDisplay()) GTEST_SKIP() << "no X display";
         // The settings file, and with it the program folder the support library is looked
         // for in, is a folder of this test's own.
         OverrideProgramFolder(folder.Path());

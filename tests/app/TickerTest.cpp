@@ -86,12 +86,6 @@ std::string DueNowFile(const std::string& text)
     return line(now - 86400) + line(now + 86400) + "60\r\nALL\r\n" + text + "\r\n";
 }
 
-bool HasDisplay()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display;
-}
-
 const TestCertificateAuthority& TrustedAuthority()
 {
     static const TestCertificateAuthority authority("Quorrel test authority");
@@ -103,8 +97,7 @@ class TickerTest : public ::testing::Test
   protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
+        if (!HasDisplay()) GTEST_SKIP() << "no X display";
         server = std::make_unique<TestHttpsServer>(TrustedAuthority());
         server->Serve("/tickertext/ticker.txt", 200, kGoodFile);
         server->Serve("/now", 200, DueNowFile("Quorrel news: the strip scrolls in the corner"));
