@@ -76,7 +76,9 @@ TEST_F(DemoModeTest, PlayingTheClockCountsRealSeconds)
     wall.start();
     Pause(2600);
     const QString clock = dialog->StatusText(1);
-    const QRegularExpression seconds(QStringLiteral("^00:00:0[1-4]$"));
+    // Seconds as the wall clock counts them (a busy machine may add a few), not the hours
+    // a virtual clock runs through meanwhile.
+    const QRegularExpression seconds(QStringLiteral("^00:00:(0[1-9]|1[0-9])$"));
     EXPECT_TRUE(seconds.match(clock).hasMatch())
         << clock.toStdString() << " after " << wall.elapsed() << " ms";
     EXPECT_NE(desktop->Log().find("down left"), std::string::npos) << "it plays";

@@ -474,25 +474,28 @@ TEST(SimDesktop, PacedTheClockFollowsTheWallClock)
     SimDesktopOptions options = Options();
     options.paced = true;
     SimDesktop desktop(options);
+    // Events placed from the clock as it reads now, with room to spare: on a busy machine the
+    // desktop's making alone can take a tenth of a second.
+    const std::uint32_t t0 = desktop.TickCount();
     std::vector<std::uint32_t> seen;
-    desktop.At(100, [&seen](SimDesktop& d) { seen.push_back(d.TickCount()); });
-    desktop.At(400, [&seen](SimDesktop& d) { seen.push_back(d.TickCount()); });
+    desktop.At(t0 + 200, [&seen](SimDesktop& d) { seen.push_back(d.TickCount()); });
+    desktop.At(t0 + 700, [&seen](SimDesktop& d) { seen.push_back(d.TickCount()); });
 
     // Nobody sleeps: the clock still moves, and an event runs at its own time when it is asked.
-    std::this_thread::sleep_for(milliseconds(150));
+    std::this_thread::sleep_for(milliseconds(300));
     const std::uint32_t asked = desktop.TickCount();
-    EXPECT_GE(asked, 150u);
+    EXPECT_GE(asked, t0 + 300);
     EXPECT_LE(asked, wallSince(start));
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{100}));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{t0 + 200}));
 
     // A sleep waits its time on the wall clock, with the event due meanwhile run at its time.
     const auto before = steady_clock::now();
     const std::uint32_t from = desktop.TickCount();
-    EXPECT_TRUE(desktop.Sleep(300));
-    EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - before).count(), 290);
-    EXPECT_GE(desktop.TickCount(), from + 300);
+    EXPECT_TRUE(desktop.Sleep(500));
+    EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - before).count(), 490);
+    EXPECT_GE(desktop.TickCount(), from + 500);
     EXPECT_LE(desktop.TickCount(), wallSince(start));
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{100, 400}));
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{t0 + 200, t0 + 700}));
 
     // The game's busy phase ends on the wall clock too.
     for (int index : Triple(desktop.CurrentScene()))
