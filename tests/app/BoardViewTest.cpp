@@ -72,20 +72,6 @@ TEST_F(BoardViewTest, ANewBoardShowsTheBackgroundAndThreeStatisticsLines)
     EXPECT_EQ(Difference(counted, background, StatsRects()), "");
 }
 
-// The columns where `panel` differs from `background` inside `box`: first and last, or -1.
-std::pair<int, int> InkColumns(const QImage& panel, const QImage& background, const QRect& box)
-{
-    int first = -1, last = -1;
-    for (int x = box.left(); x <= box.right(); ++x)
-        for (int y = box.top(); y <= box.bottom(); ++y)
-            if (panel.pixel(x, y) != background.pixel(x, y)) {
-                if (first < 0) first = x;
-                last = x;
-                break;
-            }
-    return {first, last};
-}
-
 // Digit grouping follows the locale; these tests fix one that groups.
 class StatsLineTest : public BoardViewTest
 {
@@ -135,7 +121,7 @@ TEST_F(StatsLineTest, NoLineIsCutAndTheTokensUseTheWholeBar)
     board->m_nBest = 2147483647;
     QImage panel = view->Render();
     SaveArtifact(panel, QStringLiteral("panel-large-counts"));
-    const auto tokens = InkColumns(panel, background, ToRect(skin::kTokensLine));
+    const auto tokens = InkSpan(panel, background, ToRect(skin::kTokensLine), Qt::Horizontal);
     EXPECT_GT(tokens.second, 99) << "the tokens stop where the line used to be cut";
     // Even a line no face fits is squeezed, never cut.
     board->m_strGamesFmt = "Games played since the start: %d";
@@ -143,7 +129,7 @@ TEST_F(StatsLineTest, NoLineIsCutAndTheTokensUseTheWholeBar)
     SaveArtifact(panel, QStringLiteral("panel-squeezed"));
     for (const QRect& box : StatsRects()) {
         SCOPED_TRACE(box.y());
-        const auto [first, last] = InkColumns(panel, background, box);
+        const auto [first, last] = InkSpan(panel, background, box, Qt::Horizontal);
         EXPECT_GE(first, box.left());
         EXPECT_LE(first, box.left() + 1);
         // Cut text runs into the line's last column; whole text ends before it.

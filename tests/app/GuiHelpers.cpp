@@ -184,3 +184,21 @@ bool HasDisplay()
     const char* display = std::getenv("DISPLAY");
     return display && *display;
 }
+
+std::pair<int, int> InkSpan(const QImage& image, const QImage& background, const QRect& box, Qt::Orientation along)
+{
+    const bool columns = along == Qt::Horizontal;
+    const auto [from, to] = columns ? std::pair(box.left(), box.right()) : std::pair(box.top(), box.bottom());
+    const auto [acrossFrom, acrossTo] = columns ? std::pair(box.top(), box.bottom()) : std::pair(box.left(), box.right());
+    int first = -1, last = -1;
+    for (int i = from; i <= to; ++i)
+        for (int j = acrossFrom; j <= acrossTo; ++j) {
+            const QPoint at = columns ? QPoint(i, j) : QPoint(j, i);
+            if (image.pixel(at) != background.pixel(at)) {
+                if (first < 0) first = i;
+                last = i;
+                break;
+            }
+        }
+    return {first, last};
+}

@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The four buttons as the window starts: control id, faces (normal, hover, pressed,
@@ -46,6 +47,9 @@ QImage Masked(const QImage& image, const QImage& expected, const std::vector<QRe
 void SaveArtifact(const QImage& image, const QString& name);
 // Processes events until `condition` holds or `timeoutMs` passes.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 3000);
+// The first and last columns (Qt::Horizontal) or rows (Qt::Vertical) of `box` in which `image`
+// differs from `background`: where the ink lies; -1 and -1 when nowhere.
+std::pair<int, int> InkSpan(const QImage& image, const QImage& background, const QRect& box, Qt::Orientation along);
 // Whether there is an X display to show windows on; the suites skip without one.
 bool HasDisplay();
 // Runs the virtual timers in steps of 200 ms until `condition` holds, leaving a worker on the

@@ -115,18 +115,8 @@ TEST_F(MainWindowTest, ExpandedWindowIsTheMenuBarAndTheSkinWithEachButtonOnItsPl
 // The rows of `slot` where the client as painted differs from the bare skin: first and last.
 std::pair<int, int> InkRows(CGlimmerhobDlg& dialog, int slot)
 {
-    const QRect rect = dialog.SlotRect(slot);
     const QImage painted = dialog.Client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage skin = ExpectedClient(0, skin::kHeight, NormalFaces());
-    int first = -1, last = -1;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (painted.pixel(x, y) != skin.pixel(x, y)) {
-                if (first < 0) first = y;
-                last = y;
-                break;
-            }
-    return {first, last};
+    return InkSpan(painted, ExpectedClient(0, skin::kHeight, NormalFaces()), dialog.SlotRect(slot), Qt::Vertical);
 }
 
 TEST_F(MainWindowTest, SlotTextIsCentredInItsStripClearOfTheFrame)
