@@ -118,7 +118,7 @@ std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace)
     if (choice == "sim" || choice.starts_with("sim:") || choice.starts_with("sim,"))
         return MakeSim(choice.substr(3), pace, error);
     if (!choice.empty() && choice != "x11") {
-        error = "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on][,pace=real] or "
+        error = "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on][,pace=real|virtual] or "
                 "picture:FILE[,title[,class]], "
                 "not \"" +
                 std::string(choice) + "\"";
