@@ -43,6 +43,8 @@ void CBitmapBtn::paintEvent(QPaintEvent*)
     const QPixmap& face = m_faces[CurrentFace()];
     if (face.isNull()) return;
     QPainter painter(this);
+    // A whole factor on a dense screen: each pixel of the face a sharp block.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawPixmap(QRect(QPoint(0, 0), size()), face, QRect(QPoint(0, 0), size()));
 }
 

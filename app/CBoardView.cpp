@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -56,14 +57,32 @@ CBoardView::CBoardView(Board* board, const QPixmap& background, QWidget* parent)
     m_fontStats.setBold(true);
 }
 
+namespace {
+
+// The whole factor a device draws at (Qt is told to scale by whole factors only).
+int WholeFactor(const QPaintDevice& device)
+{
+    return std::max(1, int(std::lround(device.devicePixelRatio())));
+}
+
+} // namespace
+
 QImage CBoardView::Render()
 {
-    QImage buffer(size(), QImage::Format_RGB32);
+    return Render(WholeFactor(*this));
+}
+
+QImage CBoardView::Render(int factor)
+{
+    // Drawn at the device's own pixels, never enlarged afterwards: the letters stay sharp.
+    QImage buffer(size() * factor, QImage::Format_RGB32);
+    buffer.setDevicePixelRatio(factor);
     QPainter painter(&buffer);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (m_bmpBackground.isNull())
-        painter.fillRect(buffer.rect(), Qt::black);
+        painter.fillRect(rect(), Qt::black);
     else
-        painter.drawPixmap(QPoint(0, 0), m_bmpBackground, buffer.rect());
+        painter.drawPixmap(rect(), m_bmpBackground, rect());
     if (!m_pBoard) return buffer;
 
     // The worker changes nothing the picture shows while it is drawn.
@@ -102,6 +121,7 @@ QImage CBoardView::Render()
 
 void CBoardView::paintEvent(QPaintEvent*)
 {
-    const QImage buffer = Render();
-    QPainter(this).drawImage(0, 0, buffer);
+    QPainter painter(this);
+    // The painter's device: the window's, or the picture a grab renders into.
+    painter.drawImage(0, 0, Render(WholeFactor(*painter.device())));
 }

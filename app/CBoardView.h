@@ -20,8 +20,12 @@ class CBoardView : public QWidget
     // `board` may be null: the panel then shows its background only.
     CBoardView(Board* board, const QPixmap& background, QWidget* parent);
 
-    // Paints the panel as it is now into a picture of its size.
+    // Paints the panel as it is now into a picture of its size at the window's own whole
+    // factor, or at `factor`: each pixel of the skin and of the pieces a factor x factor
+    // block, the statistics in letters drawn at that size (the picture's device pixel ratio is
+    // the factor).
     QImage Render();
+    QImage Render(int factor);
 
     // A statistics line as it is written in `width` pixels: the count whole, grouped as the
     // user's locale groups digits when that fits, otherwise plain and, if need be, in narrower

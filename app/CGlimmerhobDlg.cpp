@@ -72,8 +72,9 @@ void CGlimmerhobDlg::OnInitDialog()
     for (const auto& [button, id] : commands)
         connect(button, &QAbstractButton::clicked, this, [this, id = id] { OnCommand(id); });
 
-    // The skin never scales: the window is the menu bar and the skin's pixels, whatever the
-    // display's fonts, so there is no size to adjust for large fonts.
+    // The skin scales only by Qt's whole factor of a dense screen: the window is the menu bar
+    // and the skin's pixels, whatever the display's fonts, so there is no size to adjust for
+    // large fonts.
     m_pBoardView = new CBoardView(&m_board, Skin(), Client());
     m_pBoardView->lower(); // the buttons stay above it
     // The worker asks for repaints from its own thread: queued, never awaited.

@@ -149,6 +149,8 @@ void CSkinDialog::OnClientSize(int width, int height)
 void CSkinDialog::PaintClient(QPainter& painter)
 {
     const QRect client = m_pClient->rect();
+    // On a dense screen the skin is enlarged by a whole factor: each pixel a sharp block.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (m_bmpSkin.isNull()) {
         painter.fillRect(client, Qt::black);
     } else {

@@ -29,7 +29,8 @@ class CSkinDialog : public QWidget
     void SetStatusTip(int slot, const QString& tip);
     QString StatusTip(int slot) const;
     // The text slots' font; the size is in points at a fixed 96 pixels per inch, so the text
-    // keeps its size against the unscaled skin whatever the display's setting.
+    // keeps its size against the skin's pixels whatever the display's setting (on a dense
+    // screen both grow by the same whole factor).
     void SetSkinFont(const QString& face, int points, bool bold, bool italic);
     const std::optional<QFont>& SkinFont() const { return m_font; }
     // The slots' rectangles in client pixels.

@@ -2,6 +2,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // 0x00BBGGRR to Qt's 0xAARRGGBB and back.
@@ -17,24 +20,30 @@ COLORREF FromQt(QRgb c)
 
 } // namespace
 
-QtCanvas::QtCanvas(QImage& image) : m_image(image) {}
+QtCanvas::QtCanvas(QImage& image)
+    : m_image(image), m_nFactor(std::max(1, int(std::lround(image.devicePixelRatio()))))
+{
+}
 
 void QtCanvas::DrawMasked(int x, int y, const CExtBitmap& image, const MonoMask& mask, COLORREF text,
                           COLORREF back)
 {
-    for (int iy = 0; iy < image.m_nHeight && iy < mask.height; ++iy) {
-        const int cy = y + iy;
-        if (cy < 0 || cy >= m_image.height()) continue;
-        auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(cy));
-        for (int ix = 0; ix < image.m_nWidth && ix < mask.width; ++ix) {
-            const int cx = x + ix;
-            if (cx < 0 || cx >= m_image.width()) continue;
-            const COLORREF src = image.GetPixel(ix, iy);
-            const COLORREF dst = FromQt(row[cx]);
-            const COLORREF m = mask.At(ix, iy) ? back : text;
-            row[cx] = ToQt(((dst ^ src) & m) ^ src);
+    const int f = m_nFactor;
+    for (int iy = 0; iy < image.m_nHeight && iy < mask.height; ++iy)
+        for (int by = 0; by < f; ++by) {
+            const int cy = (y + iy) * f + by;
+            if (cy < 0 || cy >= m_image.height()) continue;
+            auto* row = reinterpret_cast<QRgb*>(m_image.scanLine(cy));
+            for (int ix = 0; ix < image.m_nWidth && ix < mask.width; ++ix) {
+                const COLORREF src = image.GetPixel(ix, iy);
+                const COLORREF m = mask.At(ix, iy) ? back : text;
+                for (int bx = 0; bx < f; ++bx) {
+                    const int cx = (x + ix) * f + bx;
+                    if (cx < 0 || cx >= m_image.width()) continue;
+                    row[cx] = ToQt(((FromQt(row[cx]) ^ src) & m) ^ src);
+                }
+            }
         }
-    }
 }
 
 void QtCanvas::DrawText(int x, int y, std::string_view text, COLORREF color)

@@ -1,6 +1,8 @@
 #pragma once
 // The engine's canvas over a Qt image: the board panel's off-screen buffer. Masked blits follow
 // the engine's rule pixel by pixel; text goes through a QPainter with the panel's small font.
+// Coordinates are the panel's own pixels: on an image whose device pixel ratio is a whole
+// factor (a dense screen), each engine pixel covers a factor x factor block of the image.
 #include "engine/Canvas.h"
 
 #include <QFont>
@@ -21,4 +23,5 @@ class QtCanvas final : public Canvas
 
   private:
     QImage& m_image;
+    int m_nFactor;
 };
