@@ -6,7 +6,8 @@ namespace {
 // %W and %H are the page size. The page long-polls /frame?after=V, so it fetches and draws a
 // frame only when the picture changed, draws each answer at its rectangle's whole-pixel
 // position, and reports each frame drawn on the next animation frame after drawing (the latest
-// that script can see of it reaching the screen).
+// that script can see of it reaching the screen). %SETUP and %SHOW are the canvas set-up and
+// the drawing of one answer, which the sharp page does its own way.
 constexpr const char* kPage = R"html(<!DOCTYPE html>
 <html>
 <head>
@@ -21,25 +22,11 @@ canvas { position: absolute; left: 0; top: 0; width: %Wpx; height: %Hpx; }
 <canvas id="game" width="%W" height="%H"></canvas>
 <script>
 "use strict";
-const canvas = document.getElementById("game");
-const context = canvas.getContext("2d");
-context.imageSmoothingEnabled = false;
-const pause = ms => new Promise(done => setTimeout(done, ms));
+%SETUPconst pause = ms => new Promise(done => setTimeout(done, ms));
 const post = (path, body) => fetch(path, {
   method: "POST", headers: {"Content-Type": "application/json"}, body: JSON.stringify(body)});
 
-async function show(blob, x, y) {
-  const url = URL.createObjectURL(blob);
-  try {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    context.drawImage(image, x, y);
-  } finally {
-    URL.revokeObjectURL(url);
-  }
-}
-
+%SHOW
 async function poll() {
   let version = null;
   for (;;) {
@@ -72,6 +59,67 @@ poll();
 </html>
 )html";
 
+constexpr const char* kPlainSetup = R"js(const canvas = document.getElementById("game");
+const context = canvas.getContext("2d");
+context.imageSmoothingEnabled = false;
+)js";
+
+constexpr const char* kPlainShow = R"js(async function show(blob, x, y) {
+  const url = URL.createObjectURL(blob);
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    context.drawImage(image, x, y);
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+)js";
+
+// The sharp page keeps the frames at page size in a canvas of its own and copies the whole of
+// it, enlarged by devicePixelRatio without smoothing, to a visible canvas of the device's size:
+// one mapping for the whole page, so the changed rectangles leave no seams at a fractional
+// ratio. A new ratio (the window moved to another screen, a zoom) resizes and copies again.
+constexpr const char* kSharpSetup = R"js(const canvas = document.getElementById("game");
+const context = canvas.getContext("2d");
+const page = document.createElement("canvas");
+page.width = canvas.width;
+page.height = canvas.height;
+const pageContext = page.getContext("2d");
+
+function present() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = Math.round(page.width * ratio), height = Math.round(page.height * ratio);
+  if (canvas.width !== width || canvas.height !== height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  context.imageSmoothingEnabled = false;
+  context.drawImage(page, 0, 0, width, height);
+}
+
+function watchRatio() {
+  matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)")
+    .addEventListener("change", () => { present(); watchRatio(); }, {once: true});
+}
+watchRatio();
+)js";
+
+constexpr const char* kSharpShow = R"js(async function show(blob, x, y) {
+  const url = URL.createObjectURL(blob);
+  try {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    pageContext.drawImage(image, x, y);
+    present();
+  } finally {
+    URL.revokeObjectURL(url);
+  }
+}
+)js";
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -80,9 +128,11 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 
 } // namespace
 
-std::string PageHtml(const PageLayout& layout)
+std::string PageHtml(const PageLayout& layout, bool sharp)
 {
     std::string page = kPage;
+    ReplaceAll(page, "%SETUP", sharp ? kSharpSetup : kPlainSetup);
+    ReplaceAll(page, "%SHOW", sharp ? kSharpShow : kPlainShow);
     ReplaceAll(page, "%W", std::to_string(layout.width));
     ReplaceAll(page, "%H", std::to_string(layout.height));
     return page;

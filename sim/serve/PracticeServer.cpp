@@ -176,7 +176,7 @@ PracticeServer::PracticeServer(const ServeOptions& options)
 
     server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
-        res.set_content(PageHtml(m_options.layout), "text/html; charset=utf-8");
+        res.set_content(PageHtml(m_options.layout, m_options.sharp), "text/html; charset=utf-8");
     });
 
     server.Get("/frame", [this](const httplib::Request& req, httplib::Response& res) {

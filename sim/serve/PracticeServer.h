@@ -3,6 +3,7 @@
 // and the game's totals, on a loopback address only.
 //
 //   GET  /                 the page: a canvas the size of the page, at the page's top-left
+//                          (with `sharp`, one that holds device pixels)
 //   GET  /frame[?after=V]  the current frame as PNG, to be drawn at X-Frame-Rect ("x,y,w,h")
 //                          (header X-Frame-Version); with `after`, the version the page shows,
 //                          waits for another version (204 when none came in time) and sends
@@ -33,6 +34,7 @@ struct ServeOptions
     int port = 0;                              // 0: any free port
     std::chrono::milliseconds longPoll{10000}; // the longest /frame?after= wait
     std::size_t maxBody = 4096;                // larger request bodies get 413
+    bool sharp = false;                        // the page draws at device resolution (PageHtml)
 };
 
 // True for a numeric loopback address (127.0.0.0/8 or ::1). Host names are refused: a name

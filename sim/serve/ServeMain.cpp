@@ -23,6 +23,9 @@ int main(int argc, char** argv)
                    "scored triples that end a game, 0 for no end (default 8)")
         ->check(CLI::Range(0, 10000));
     app.add_option("--host", options.host, "loopback address to listen on (default 127.0.0.1)");
+    app.add_flag("--sharp", options.sharp,
+                 "a page that draws at the display's device resolution, each game pixel a sharp\n"
+                 "block, instead of letting the browser enlarge it smoothed");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
