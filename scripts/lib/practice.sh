@@ -15,6 +15,13 @@
 # $QUORREL_PRACTICE_LOGS when set (kept), else into the temporary folder (removed).
 # quorrel_practice_stop: stops the browser and the server and removes the temporary folder;
 # quorrel_practice_start arranges for it to run on every exit path of the shell.
+#
+# QUORREL_PRACTICE_SCALE sets the browser's device scale, as a user's desktop would: a number F
+# (default 1) starts Chromium with --force-device-scale-factor=F and gives Firefox
+# layout.css.devPixelsPerPx F; "desktop" sets neither, so both follow the display's Xft.dpi
+# (set it with `xrdb -merge` before the browser starts). The page keeps its CSS size, so at a
+# scale above 1 the window is that much larger in device pixels, and the browser enlarges the
+# game smoothed unless the server was given --sharp.
 
 # The page is 1024 x 768 (glimmerhob-serve's page size). Chromium's app window gets exactly that
 # client size; Firefox's normal window is larger by its tab strip and toolbar.
@@ -22,6 +29,7 @@ QUORREL_PRACTICE_CHROMIUM_SIZE=1024,768
 QUORREL_PRACTICE_FIREFOX_SIZE=(1040 920)
 QUORREL_PRACTICE_PLACE=(0 0)
 QUORREL_PRACTICE_TIMEOUT=${QUORREL_PRACTICE_TIMEOUT:-60} # seconds for each start-up step
+QUORREL_PRACTICE_SCALE=${QUORREL_PRACTICE_SCALE:-1}
 
 quorrel_practice_log() { echo "practice: $*" >&2; }
 
@@ -63,6 +71,16 @@ quorrel_practice_start() {
     quorrel_practice_log "$binary is not installed"
     return 1
   }
+  local scale=$QUORREL_PRACTICE_SCALE
+  case "$scale" in
+    desktop) ;;
+    *)
+      if ! [[ "$scale" =~ ^[0-9]+(\.[0-9]+)?$ ]] || [[ "$scale" =~ ^0+(\.0*)?$ ]]; then
+        quorrel_practice_log "QUORREL_PRACTICE_SCALE=$scale is neither a positive number nor desktop"
+        return 1
+      fi
+      ;;
+  esac
   quorrel_practice_trap
   QUORREL_PRACTICE_DIR=$(mktemp -d "${TMPDIR:-/tmp}/quorrel-practice.XXXXXX")
   local logs=${QUORREL_PRACTICE_LOGS:-$QUORREL_PRACTICE_DIR}
@@ -90,16 +108,22 @@ quorrel_practice_start() {
   local args=()
   if [ "$browser" = chromium ]; then
     args=(--app="$QUORREL_PRACTICE_URL" --user-data-dir="$profile"
-      --force-device-scale-factor=1 --test-type --no-first-run --no-default-browser-check
+      --test-type --no-first-run --no-default-browser-check
       --disable-background-networking --disable-component-update --disable-sync
       --password-store=basic
       --window-size="$QUORREL_PRACTICE_CHROMIUM_SIZE"
       --window-position="${QUORREL_PRACTICE_PLACE[0]},${QUORREL_PRACTICE_PLACE[1]}")
+    [ "$scale" = desktop ] || args+=(--force-device-scale-factor="$scale")
     # Chromium's sandbox refuses to run as root; --test-type hides the warning bar this adds.
     [ "$(id -u)" -eq 0 ] && args+=(--no-sandbox)
   else
-    cat >"$profile/user.js" <<'EOF'
-user_pref("layout.css.devPixelsPerPx", "1.0");
+    # Unset, the pref follows the display's dpi.
+    case "$scale" in
+      desktop) ;;
+      1) echo 'user_pref("layout.css.devPixelsPerPx", "1.0");' >"$profile/user.js" ;;
+      *) echo "user_pref(\"layout.css.devPixelsPerPx\", \"$scale\");" >"$profile/user.js" ;;
+    esac
+    cat >>"$profile/user.js" <<'EOF'
 user_pref("browser.shell.checkDefaultBrowser", false);
 user_pref("browser.startup.homepage_override.mstone", "ignore");
 user_pref("startup.homepage_welcome_url", "");
