@@ -1,6 +1,8 @@
 // The board panel painted as the window shows it: the skin's own pixels, the three statistics
-// lines, the recognised pieces or else the picture of a non-playing screen with its arrow.
-// Each picture is kept as an artifact.
+// lines, the recognised pieces or else the picture of a non-playing screen with its arrow. The
+// pixel checks run at 1x and at the 2x of a dense screen, where every pixel of the 1x picture
+// must be a sharp 2 x 2 block and the letters drawn at the full resolution. Each picture is
+// kept as an artifact.
 #include "app/CBoardView.h"
 #include "app/QtCanvas.h"
 #include "app/ResourcePixmaps.h"
@@ -24,9 +26,9 @@
 
 namespace {
 
-std::vector<QRect> StatsRects()
+std::vector<QRect> StatsRects(int factor = 1)
 {
-    return {ToRect(skin::kGamesLine), ToRect(skin::kTokensLine), ToRect(skin::kBestLine)};
+    return Enlarged({ToRect(skin::kGamesLine), ToRect(skin::kTokensLine), ToRect(skin::kBestLine)}, factor);
 }
 
 class BoardViewTest : public ::testing::Test
@@ -43,14 +45,32 @@ class BoardViewTest : public ::testing::Test
                          .copy(0, 0, skin::kWidth, skin::kBoardHeight);
     }
 
-    // The background with `draw` done on it through the engine's canvas.
+    // The background with `draw` done on it through the engine's canvas, as a screen of the
+    // test's factor shows it.
     QImage Expected(const std::function<void(Canvas&)>& draw) const
     {
         QImage image = background;
         QtCanvas canvas(image);
         draw(canvas);
-        return image;
+        return Enlarged(image, factor);
     }
+    // The panel as painted at the test's factor, in device pixels.
+    QImage Render()
+    {
+        QImage panel = view->Render(factor);
+        EXPECT_EQ(panel.devicePixelRatio(), factor);
+        panel.setDevicePixelRatio(1);
+        return panel;
+    }
+    // The statistics are letters drawn at the factor, not a 1x line enlarged.
+    void ExpectSharpLetters(const QImage& panel)
+    {
+        if (factor == 1) return;
+        for (const QRect& line : StatsRects(factor))
+            EXPECT_FALSE(AllBlocks(panel, line, factor)) << "the line at " << line.y() << " is enlarged 1x text";
+    }
+
+    int factor = 1;
 
     PictureDesktop desktop;
     std::unique_ptr<CGlimmerhobBoard> board;
@@ -58,18 +78,32 @@ class BoardViewTest : public ::testing::Test
     QImage background;
 };
 
-TEST_F(BoardViewTest, ANewBoardShowsTheBackgroundAndThreeStatisticsLines)
+// The pixel checks, at each whole factor a screen draws the panel at.
+class ScaledBoardViewTest : public BoardViewTest, public ::testing::WithParamInterface<int>
 {
-    const QImage panel = view->Render();
-    SaveArtifact(panel, QStringLiteral("panel-new"));
-    EXPECT_EQ(Difference(panel, background, StatsRects()), "");
-    for (const QRect& line : StatsRects())
-        EXPECT_TRUE(DiffersIn(panel, background, line)) << line.y();
+  protected:
+    void SetUp() override
+    {
+        BoardViewTest::SetUp();
+        factor = GetParam();
+    }
+};
+
+TEST_P(ScaledBoardViewTest, ANewBoardShowsTheBackgroundAndThreeStatisticsLines)
+{
+    const QImage panel = Render();
+    SaveArtifact(panel, QStringLiteral("panel-new-%1x").arg(factor));
+    const QImage expected = Enlarged(background, factor);
+    EXPECT_EQ(Difference(panel, expected, StatsRects(factor)), "");
+    for (const QRect& line : StatsRects(factor))
+        EXPECT_TRUE(DiffersIn(panel, expected, line)) << line.y();
+    ExpectSharpLetters(panel);
     // Bigger numbers are written, inside their lines.
     board->m_nGames = 123456789;
-    const QImage counted = view->Render();
-    EXPECT_NE(counted.copy(ToRect(skin::kGamesLine)), panel.copy(ToRect(skin::kGamesLine)));
-    EXPECT_EQ(Difference(counted, background, StatsRects()), "");
+    const QImage counted = Render();
+    const QRect games = Enlarged(ToRect(skin::kGamesLine), factor);
+    EXPECT_NE(counted.copy(games), panel.copy(games));
+    EXPECT_EQ(Difference(counted, expected, StatsRects(factor)), "");
 }
 
 // Digit grouping follows the locale; these tests fix one that groups.
@@ -114,31 +148,44 @@ TEST_F(StatsLineTest, ACountIsWrittenWholeGroupedWhenItFitsPlainAndNarrowerWhenN
     }
 }
 
-TEST_F(StatsLineTest, NoLineIsCutAndTheTokensUseTheWholeBar)
+class ScaledStatsLineTest : public StatsLineTest, public ::testing::WithParamInterface<int>
 {
+  protected:
+    void SetUp() override
+    {
+        StatsLineTest::SetUp();
+        factor = GetParam();
+    }
+};
+
+TEST_P(ScaledStatsLineTest, NoLineIsCutAndTheTokensUseTheWholeBar)
+{
+    const QImage expected = Enlarged(background, factor);
     board->m_nGames = 2147483647;
     board->m_nTokens = 147610;
     board->m_nBest = 2147483647;
-    QImage panel = view->Render();
-    SaveArtifact(panel, QStringLiteral("panel-large-counts"));
-    const auto tokens = InkSpan(panel, background, ToRect(skin::kTokensLine), Qt::Horizontal);
-    EXPECT_GT(tokens.second, 99) << "the tokens stop where the line used to be cut";
+    QImage panel = Render();
+    SaveArtifact(panel, QStringLiteral("panel-large-counts-%1x").arg(factor));
+    const auto tokens = InkSpan(panel, expected, Enlarged(ToRect(skin::kTokensLine), factor), Qt::Horizontal);
+    EXPECT_GT(tokens.second / factor, 99) << "the tokens stop where the line used to be cut";
     // Even a line no face fits is squeezed, never cut.
     board->m_strGamesFmt = "Games played since the start: %d";
-    panel = view->Render();
-    SaveArtifact(panel, QStringLiteral("panel-squeezed"));
+    panel = Render();
+    SaveArtifact(panel, QStringLiteral("panel-squeezed-%1x").arg(factor));
+    ExpectSharpLetters(panel);
     for (const QRect& box : StatsRects()) {
         SCOPED_TRACE(box.y());
-        const auto [first, last] = InkSpan(panel, background, box, Qt::Horizontal);
-        EXPECT_GE(first, box.left());
-        EXPECT_LE(first, box.left() + 1);
+        // In device pixels; the bounds are the 1x line's columns.
+        const auto [first, last] = InkSpan(panel, expected, Enlarged(box, factor), Qt::Horizontal);
+        EXPECT_GE(first / factor, box.left());
+        EXPECT_LE(first / factor, box.left() + 1);
         // Cut text runs into the line's last column; whole text ends before it.
-        EXPECT_GT(last, box.left() + 60);
-        EXPECT_LT(last, box.right());
+        EXPECT_GT(last / factor, box.left() + 60);
+        EXPECT_LT(last / factor, box.right());
     }
 }
 
-TEST_F(BoardViewTest, TheScreenPictureWithItsArrowComesBeforeThePieces)
+TEST_P(ScaledBoardViewTest, TheScreenPictureWithItsArrowComesBeforeThePieces)
 {
     board->m_bmpScreenPicture.LoadFromResource(res::IDB_PICTURE_PLAY_AGAIN); // 94 x 24
     board->m_bShowScreenPicture = true;
@@ -148,21 +195,21 @@ TEST_F(BoardViewTest, TheScreenPictureWithItsArrowComesBeforeThePieces)
     piece.m_nColor = 1;
     board->m_snapshot.m_grid[0] = piece; // must not be drawn
     board->m_bHintVisible = true;
-    const QImage panel = view->Render();
-    SaveArtifact(panel, QStringLiteral("panel-screen-picture"));
+    const QImage panel = Render();
+    SaveArtifact(panel, QStringLiteral("panel-screen-picture-%1x").arg(factor));
     const QImage expected = Expected([&](Canvas& dc) {
         board->m_bmpScreenPicture.DrawTransparent(dc, 84, 110, 0, false);
         board->m_bmpHintArrow.DrawTransparent(dc, 127, 127, 0, false);
     });
-    EXPECT_EQ(Difference(panel, expected, StatsRects()), "");
+    EXPECT_EQ(Difference(panel, expected, StatsRects(factor)), "");
 
     board->m_bHintVisible = false;
     const QImage noArrow =
         Expected([&](Canvas& dc) { board->m_bmpScreenPicture.DrawTransparent(dc, 84, 110, 0, false); });
-    EXPECT_EQ(Difference(view->Render(), noArrow, StatsRects()), "");
+    EXPECT_EQ(Difference(Render(), noArrow, StatsRects(factor)), "");
 }
 
-TEST_F(BoardViewTest, PiecesAndHintArrowsAreTheBoardsOwnDrawing)
+TEST_P(ScaledBoardViewTest, PiecesAndHintArrowsAreTheBoardsOwnDrawing)
 {
     for (int place = 0; place < 15; ++place) {
         Card card;
@@ -180,10 +227,11 @@ TEST_F(BoardViewTest, PiecesAndHintArrowsAreTheBoardsOwnDrawing)
     board->m_snapshot.m_bReady = true;
     board->m_bHintVisible = true;
     board->m_bShowPieces = true;
-    const QImage panel = view->Render();
-    SaveArtifact(panel, QStringLiteral("panel-pieces"));
-    EXPECT_EQ(Difference(panel, Expected([&](Canvas& dc) { board->DrawPieces(dc); }), StatsRects()), "");
+    const QImage panel = Render();
+    SaveArtifact(panel, QStringLiteral("panel-pieces-%1x").arg(factor));
+    EXPECT_EQ(Difference(panel, Expected([&](Canvas& dc) { board->DrawPieces(dc); }), StatsRects(factor)), "");
     // The same picture as the engine's own pixel canvas makes: the Qt canvas blends alike.
+    if (factor != 1) return; // the 1x picture is checked against the engine's alone
     PixelCanvas pixels(skin::kWidth, skin::kBoardHeight, 0);
     for (int y = 0; y < skin::kBoardHeight; ++y)
         for (int x = 0; x < skin::kWidth; ++x) {
@@ -206,5 +254,8 @@ TEST_F(BoardViewTest, PiecesAndHintArrowsAreTheBoardsOwnDrawing)
         }
     EXPECT_EQ(differing, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Factor, ScaledBoardViewTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Factor, ScaledStatsLineTest, ::testing::Values(1, 2));
 
 } // namespace

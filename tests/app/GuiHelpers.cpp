@@ -202,3 +202,51 @@ std::pair<int, int> InkSpan(const QImage& image, const QImage& background, const
         }
     return {first, last};
 }
+
+QImage Enlarged(const QImage& image, int factor)
+{
+    // Pixel by pixel, not through Qt's own scaling, which is what is under test.
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
+    QImage result(source.size() * factor, QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(source.constScanLine(y / factor));
+        auto* to = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            to[x] = from[x / factor];
+    }
+    return result;
+}
+
+QRect Enlarged(const QRect& rect, int factor)
+{
+    return {rect.topLeft() * factor, rect.size() * factor};
+}
+
+std::vector<QRect> Enlarged(const std::vector<QRect>& rects, int factor)
+{
+    std::vector<QRect> result;
+    for (const QRect& rect : rects)
+        result.push_back(Enlarged(rect, factor));
+    return result;
+}
+
+bool AllBlocks(const QImage& image, const QRect& rect, int factor)
+{
+    const QRect aligned(rect.left() / factor * factor, rect.top() / factor * factor,
+                        (rect.width() + factor - 1) / factor * factor, (rect.height() + factor - 1) / factor * factor);
+    for (int y = aligned.top(); y <= aligned.bottom(); ++y)
+        for (int x = aligned.left(); x <= aligned.right(); ++x)
+            if (image.valid(x, y) && image.pixel(x, y) != image.pixel(x / factor * factor, y / factor * factor))
+                return false;
+    return true;
+}
+
+QImage PaintedAt(QWidget& widget, int factor)
+{
+    QImage image(widget.size() * factor, QImage::Format_RGB32);
+    image.setDevicePixelRatio(factor);
+    image.fill(Qt::black);
+    widget.render(&image);
+    image.setDevicePixelRatio(1); // the test counts device pixels
+    return image;
+}

@@ -30,6 +30,18 @@ QRect ToRect(const skin::Box& box);
 // given face on each button (in the order of kFirstFaces), moved up by `sourceTop`.
 QImage ExpectedClient(int sourceTop, int height, const std::array<int, 4>& faceOfButton);
 
+// A dense screen's view of a 1x picture: each pixel a factor x factor block; and a rectangle
+// of the 1x picture on it.
+QImage Enlarged(const QImage& image, int factor);
+QRect Enlarged(const QRect& rect, int factor);
+std::vector<QRect> Enlarged(const std::vector<QRect>& rects, int factor);
+// Whether every factor x factor block of `rect` (in `image`'s pixels, aligned to the factor)
+// is one colour: what a picture drawn at 1x and enlarged afterwards looks like.
+bool AllBlocks(const QImage& image, const QRect& rect, int factor);
+// `widget` painted as a screen of this whole factor shows it: into a picture of factor times
+// its size, with that device pixel ratio.
+QImage PaintedAt(QWidget& widget, int factor);
+
 // The screen's pixels under `widget` (its whole rectangle), as the X server shows them.
 QImage GrabFromScreen(const QWidget& widget);
 // Grabs until `expected` is seen (outside the `ignored` rectangles) or `timeoutMs` passes (painting happens
