@@ -1,5 +1,7 @@
 #include "tests/e2e/PlayRun.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -121,4 +123,15 @@ std::optional<PlayRun::Totals> PlayRun::FinalTotals()
             return totals;
     }
     return std::nullopt;
+}
+
+void ExpectTheGamesCounts(PlayRun& run, const nlohmann::json& stats, int games)
+{
+    const auto totals = run.FinalTotals();
+    ASSERT_TRUE(totals) << run.Output();
+    EXPECT_EQ(totals->games, games) << run.Output();
+    EXPECT_EQ(totals->games, stats["games"]) << stats.dump();
+    EXPECT_EQ(totals->tokens, stats["tokens"]) << stats.dump();
+    EXPECT_EQ(totals->best, stats["best"]) << stats.dump();
+    EXPECT_EQ(stats["stray_clicks"], nlohmann::json::array()) << stats.dump();
 }

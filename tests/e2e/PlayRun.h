@@ -2,6 +2,8 @@
 // `quorrel-cli play ARGS...` as a child process, its output lines collected as they come. The
 // program is the one built beside the tests, or $QUORREL_E2E_CLI when set (another build, such
 // as an older commit's, run against the same suite).
+#include <nlohmann/json.hpp>
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -49,3 +51,7 @@ class PlayRun
     std::vector<std::string> m_lines;
     bool m_bEnded = false; // output closed
 };
+
+// Quorrel's totals from `run` against the game's own (`stats`, its /stats): `games` games, the
+// same games, tokens and best, and no stray click seen by the game.
+void ExpectTheGamesCounts(PlayRun& run, const nlohmann::json& stats, int games);

@@ -26,17 +26,7 @@ class PlayTest : public BrowserFixture
     PlayTest() { serverArgs = {"--seed", "3", "--triples-per-game", "2"}; }
 
     // Quorrel's totals from `run` against the game's own, which must have seen no stray click.
-    void ExpectTheGamesCounts(PlayRun& run, int games)
-    {
-        const auto totals = run.FinalTotals();
-        ASSERT_TRUE(totals) << run.Output();
-        const json stats = browser.Get("/stats");
-        EXPECT_EQ(totals->games, games) << run.Output();
-        EXPECT_EQ(totals->games, stats["games"]) << stats.dump();
-        EXPECT_EQ(totals->tokens, stats["tokens"]) << stats.dump();
-        EXPECT_EQ(totals->best, stats["best"]) << stats.dump();
-        EXPECT_EQ(stats["stray_clicks"], json::array()) << stats.dump();
-    }
+    void ExpectTheGamesCounts(PlayRun& run, int games) { ::ExpectTheGamesCounts(run, browser.Get("/stats"), games); }
 
     // The shortest period Quorrel allows: whole games in a few seconds.
     const std::vector<std::string> kFast = {"--period", "400"};

@@ -9,35 +9,46 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
 
-namespace {
-
-// Spawns `argv` with `extraEnv` added, stdout to `outFd` when it is not -1.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int outFd)
+pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, int outFd,
+                   int errFd)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    // The given values first and the inherited ones of the same names left out: getenv takes
+    // the first, and a variable the user exported must not win over the test's own.
     std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
     for (const std::string& e : extraEnv)
         env.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e) {
+        const std::string_view name(*e, std::string_view(*e).find('='));
+        if (std::none_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& given) {
+                return given.size() > name.size() && given.compare(0, name.size(), name) == 0 &&
+                       given[name.size()] == '=';
+            }))
+            env.push_back(*e);
+    }
     env.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (outFd >= 0) posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     pid_t pid = 0;
     const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? 0 : pid;
 }
+
+namespace {
 
 // One line from `fd`, waiting until `deadline`; none on end of input or time-out.
 std::optional<std::string> ReadLine(int fd, std::chrono::steady_clock::time_point deadline)
@@ -66,13 +77,14 @@ std::string PracticeBrowser::ArtifactDir()
     return path;
 }
 
-std::string PracticeBrowser::Start(const std::string& browser, const std::vector<std::string>& serverArgs)
+std::string PracticeBrowser::Start(const std::string& browser, const std::vector<std::string>& serverArgs,
+                                   const std::string& scale)
 {
     int out[2];
     if (pipe(out) != 0) return "no pipe";
     std::vector<std::string> argv = {"bash", QUORREL_PRACTICE_SH, browser, QUORREL_SERVE};
     argv.insert(argv.end(), serverArgs.begin(), serverArgs.end());
-    m_launcher = Spawn(argv, {"QUORREL_PRACTICE_LOGS=" + ArtifactDir()}, out[1]);
+    m_launcher = SpawnProcess(argv, {"QUORREL_PRACTICE_LOGS=" + ArtifactDir(), "QUORREL_PRACTICE_SCALE=" + scale}, out[1]);
     close(out[1]);
     if (!m_launcher) {
         close(out[0]);
@@ -129,7 +141,7 @@ int RunXdotool(const std::vector<std::string>& args)
 {
     std::vector<std::string> argv = {"xdotool"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = Spawn(argv, {}, -1);
+    const pid_t pid = SpawnProcess(argv);
     if (!pid) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;

@@ -19,8 +19,11 @@ class PracticeBrowser
     PracticeBrowser(const PracticeBrowser&) = delete;
     PracticeBrowser& operator=(const PracticeBrowser&) = delete;
 
-    // "chromium" or "firefox"; the server gets `serverArgs`. Empty on success, else the reason.
-    std::string Start(const std::string& browser, const std::vector<std::string>& serverArgs = {});
+    // "chromium" or "firefox"; the server gets `serverArgs`. `scale` is the browser's device
+    // scale as practice.sh takes it ("1", "1.25", or "desktop" to follow Xft.dpi). Empty on
+    // success, else the reason.
+    std::string Start(const std::string& browser, const std::vector<std::string>& serverArgs = {},
+                      const std::string& scale = "1");
     void Stop();
 
     int Port() const { return m_nPort; }
@@ -43,6 +46,12 @@ class PracticeBrowser
     pid_t m_serverPid = 0;
     pid_t m_browserPid = 0;
 };
+
+// Spawns `argv` (looked up on PATH) with this process's environment, `extraEnv` ("NAME=value")
+// overriding it, stdout to `outFd` and stderr to `errFd` when not -1. The child's id, or 0 when
+// it cannot run.
+pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+                   int outFd = -1, int errFd = -1);
 
 // Runs xdotool with `args`; its exit code (-1 when it cannot run).
 int RunXdotool(const std::vector<std::string>& args);
