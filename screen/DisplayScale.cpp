@@ -1,0 +1,261 @@
+#include "screen/DisplayScale.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Device pixel X shows the bilinear blend at game coordinate u = (X + 0.5 - origin) / factor -
+// 0.5 (pixel centres on pixel centres, as browsers enlarge): (1 - f) of game pixel k = floor(u)
+// and f of k + 1.
+struct Tap
+{
+    int device; // X, relative to the device image
+    int game;   // k, relative to the first unknown
+    float near; // 1 - f
+    float far;  // f
+};
+
+// One axis of the least-squares inverse: the device pixels that see only unknowns inside
+// [first, first + count), and the normal equations (tridiagonal: a pixel blends two neighbours)
+// factorised once for every row or column of that axis.
+class AxisInverse
+{
+  public:
+    AxisInverse(double factor, double origin, int deviceLength, int first, int count) : m_count(count)
+    {
+        std::vector<double> diag(std::size_t(count), 0.0), off(std::size_t(count), 0.0);
+        const int lo = std::max(0, int(std::floor(origin + first * factor)) - 1);
+        const int hi = std::min(deviceLength - 1, int(std::ceil(origin + (first + count) * factor)) + 1);
+        for (int x = lo; x <= hi; ++x) {
+            const double u = (x + 0.5 - origin) / factor - 0.5;
+            const int k = int(std::floor(u)) - first;
+            if (k < 0 || k + 1 >= count) continue;
+            const double f = u - std::floor(u);
+            m_taps.push_back({x, k, float(1.0 - f), float(f)});
+            diag[std::size_t(k)] += (1 - f) * (1 - f);
+            diag[std::size_t(k) + 1] += f * f;
+            off[std::size_t(k)] += (1 - f) * f;
+        }
+        // A little damping keeps unknowns no pixel shows (beyond the capture) at black.
+        for (double& d : diag)
+            d += 1e-4;
+        // Thomas: m_upper[j] = c'_j, m_scale[j] = 1 / (b_j - a_j c'_{j-1}).
+        m_upper.resize(std::size_t(count));
+        m_scale.resize(std::size_t(count));
+        m_lower.resize(std::size_t(count));
+        double previous = 0.0;
+        for (int j = 0; j < count; ++j) {
+            const double a = j > 0 ? off[std::size_t(j) - 1] : 0.0;
+            const double denom = diag[std::size_t(j)] - a * previous;
+            m_lower[std::size_t(j)] = float(a);
+            m_scale[std::size_t(j)] = float(1.0 / denom);
+            previous = off[std::size_t(j)] / denom;
+            m_upper[std::size_t(j)] = float(previous);
+        }
+    }
+
+    const std::vector<Tap>& Taps() const { return m_taps; }
+    int Count() const { return m_count; }
+
+    // Solves in place `lanes` interleaved systems: rhs[j * lanes + l] holds the right-hand side
+    // of unknown j in system l, and becomes the solution.
+    void Solve(float* rhs, int lanes) const
+    {
+        for (int j = 0; j < m_count; ++j) {
+            float* row = rhs + std::ptrdiff_t(j) * lanes;
+            const float* above = row - lanes;
+            const float a = m_lower[std::size_t(j)], s = m_scale[std::size_t(j)];
+            if (j == 0)
+                for (int l = 0; l < lanes; ++l)
+                    row[l] *= s;
+            else
+                for (int l = 0; l < lanes; ++l)
+                    row[l] = (row[l] - a * above[l]) * s;
+        }
+        for (int j = m_count - 2; j >= 0; --j) {
+            float* row = rhs + std::ptrdiff_t(j) * lanes;
+            const float* below = row + lanes;
+            const float c = m_upper[std::size_t(j)];
+            for (int l = 0; l < lanes; ++l)
+                row[l] -= c * below[l];
+        }
+    }
+
+  private:
+    int m_count;
+    std::vector<Tap> m_taps;
+    std::vector<float> m_lower, m_upper, m_scale;
+};
+
+// Unknowns solved for beyond the asked pixels on each side: the inverse's reach decays by
+// about a third a pixel, so the asked pixels do not feel the cut edge.
+constexpr int kMargin = 6;
+
+std::uint8_t ToByte(float v)
+{
+    return std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
+
+void UnscaleSmooth(const PixelRows& device, double originX, double originY, double factor, int gameLeft,
+                   int gameTop, const PixelRows& game)
+{
+    const AxisInverse across(factor, originX, device.width, gameLeft - kMargin, game.width + 2 * kMargin);
+    const AxisInverse down(factor, originY, device.height, gameTop - kMargin, game.height + 2 * kMargin);
+    const int columns = across.Count();
+    const int lanes = columns * 3;
+
+    // Rows first: every device row a `down` tap reads becomes `columns` game columns.
+    int firstRow = device.height, lastRow = -1;
+    for (const Tap& t : down.Taps()) {
+        firstRow = std::min(firstRow, t.device);
+        lastRow = std::max(lastRow, t.device);
+    }
+    std::vector<float> rows(std::size_t(std::max(0, lastRow - firstRow + 1)) * std::size_t(lanes), 0.0f);
+    std::vector<float> rhs(static_cast<std::size_t>(lanes));
+    for (int y = firstRow; y <= lastRow; ++y) {
+        std::fill(rhs.begin(), rhs.end(), 0.0f);
+        const std::uint8_t* src = device.first + std::ptrdiff_t(y) * device.rowStep;
+        for (const Tap& t : across.Taps()) {
+            const std::uint8_t* p = src + std::ptrdiff_t(t.device) * device.pixelBytes;
+            float* r = &rhs[std::size_t(t.game) * 3];
+            for (int c = 0; c < 3; ++c) {
+                r[c] += t.near * p[c];
+                r[c + 3] += t.far * p[c];
+            }
+        }
+        across.Solve(rhs.data(), 3);
+        std::copy(rhs.begin(), rhs.end(), rows.begin() + std::ptrdiff_t(y - firstRow) * lanes);
+    }
+
+    // Then columns, all at once: each tap adds a whole row.
+    std::vector<float> solved(std::size_t(down.Count()) * std::size_t(lanes), 0.0f);
+    for (const Tap& t : down.Taps()) {
+        const float* src = &rows[std::size_t(t.device - firstRow) * std::size_t(lanes)];
+        float* near = &solved[std::size_t(t.game) * std::size_t(lanes)];
+        float* far = near + lanes;
+        for (int i = 0; i < lanes; ++i) {
+            near[i] += t.near * src[i];
+            far[i] += t.far * src[i];
+        }
+    }
+    down.Solve(solved.data(), lanes);
+
+    for (int y = 0; y < game.height; ++y) {
+        const float* src = &solved[std::size_t(y + kMargin) * std::size_t(lanes) + kMargin * 3];
+        std::uint8_t* dst = game.first + std::ptrdiff_t(y) * game.rowStep;
+        for (int x = 0; x < game.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                dst[std::ptrdiff_t(x) * game.pixelBytes + c] = ToByte(src[x * 3 + c]);
+    }
+}
+
+void UnscaleSharp(const PixelRows& device, const DisplayScale& scale, int deviceLeft, int deviceTop, int gameLeft,
+                  int gameTop, const PixelRows& game)
+{
+    for (int y = 0; y < game.height; ++y) {
+        const int sy = scale.DeviceY(gameTop + y) - deviceTop;
+        std::uint8_t* dst = game.first + std::ptrdiff_t(y) * game.rowStep;
+        for (int x = 0; x < game.width; ++x) {
+            const int sx = scale.DeviceX(gameLeft + x) - deviceLeft;
+            std::uint8_t* d = dst + std::ptrdiff_t(x) * game.pixelBytes;
+            if (sx < 0 || sy < 0 || sx >= device.width || sy >= device.height) {
+                d[0] = d[1] = d[2] = 0;
+                continue;
+            }
+            const std::uint8_t* s =
+                device.first + std::ptrdiff_t(sy) * device.rowStep + std::ptrdiff_t(sx) * device.pixelBytes;
+            d[0] = s[0], d[1] = s[1], d[2] = s[2];
+        }
+    }
+}
+
+} // namespace
+
+int DisplayScale::DeviceX(int gameX) const
+{
+    return int(std::floor(originX + (gameX + 0.5) * factor));
+}
+
+int DisplayScale::DeviceY(int gameY) const
+{
+    return int(std::floor(originY + (gameY + 0.5) * factor));
+}
+
+namespace {
+
+void Span(double origin, double factor, int from, int to, int& first, int& last)
+{
+    first = int(std::ceil(origin + from * factor - 1e-9));
+    last = int(std::floor(origin + (to + 1) * factor + 1e-9)) - 1;
+    if (last < first) first = last = int(std::floor(origin + (from + to + 1) * 0.5 * factor));
+}
+
+} // namespace
+
+void DisplayScale::DeviceSpanX(int left, int right, int& first, int& last) const
+{
+    Span(originX, factor, left, right, first, last);
+}
+
+void DisplayScale::DeviceSpanY(int top, int bottom, int& first, int& last) const
+{
+    Span(originY, factor, top, bottom, first, last);
+}
+
+PixelRows PixelRows::Of(PixelImage& image)
+{
+    if (image.IsEmpty() || image.IsPaletted()) return {};
+    return {image.Row(0), -std::ptrdiff_t(image.Stride()), 3, image.Width(), image.Height()};
+}
+
+PixelRows PixelRows::Of(const PixelImage& image)
+{
+    return Of(const_cast<PixelImage&>(image));
+}
+
+void Unscale(const PixelRows& device, int deviceLeft, int deviceTop, const DisplayScale& scale, int gameLeft,
+             int gameTop, const PixelRows& game)
+{
+    if (game.width <= 0 || game.height <= 0) return;
+    if (scale.filter == ScaleFilter::Sharp)
+        UnscaleSharp(device, scale, deviceLeft, deviceTop, gameLeft, gameTop, game);
+    else
+        UnscaleSmooth(device, scale.originX - deviceLeft, scale.originY - deviceTop, scale.factor, gameLeft, gameTop,
+                      game);
+}
+
+PixelImage Enlarge(const PixelImage& image, double factor, ScaleFilter filter, double phaseX, double phaseY)
+{
+    const int width = int(std::floor(image.Width() * factor + phaseX));
+    const int height = int(std::floor(image.Height() * factor + phaseY));
+    PixelImage out(width, height);
+    if (out.IsEmpty() || image.IsEmpty()) return out;
+    const auto at = [&](int x, int y, int shift) {
+        x = std::clamp(x, 0, image.Width() - 1);
+        y = std::clamp(y, 0, image.Height() - 1);
+        return double(image.GetPixel(x, y) >> shift & 0xFF);
+    };
+    for (int y = 0; y < height; ++y) {
+        const double v = (y + 0.5 - phaseY) / factor - 0.5;
+        for (int x = 0; x < width; ++x) {
+            const double u = (x + 0.5 - phaseX) / factor - 0.5;
+            COLORREF color = 0;
+            if (filter == ScaleFilter::Sharp) {
+                const int gx = int(std::floor(u + 0.5)), gy = int(std::floor(v + 0.5));
+                color = image.GetPixel(std::clamp(gx, 0, image.Width() - 1), std::clamp(gy, 0, image.Height() - 1));
+            } else {
+                const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+                const double fx = u - x0, fy = v - y0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const double value = (1 - fx) * (1 - fy) * at(x0, y0, shift) + fx * (1 - fy) * at(x0 + 1, y0, shift) +
+                                         (1 - fx) * fy * at(x0, y0 + 1, shift) + fx * fy * at(x0 + 1, y0 + 1, shift);
+                    color |= COLORREF(std::lround(value)) << shift;
+                }
+            }
+            out.SetPixel(x, y, color);
+        }
+    }
+    return out;
+}
