@@ -84,12 +84,9 @@ void CGlimmerhobBoard::GetGameRect(Rect& rect)
 {
     WindowInfo info;
     rect = m_desktop.GetWindowInfo(GameWindow(), info) ? info.rect : Rect{};
-    const Point anchor = m_screen.GetAnchor();
-    if (anchor == Point{0, 0}) return;
-    rect.left += anchor.x - 117 + 20;
-    rect.top += anchor.y - 429 + 50;
-    rect.right = rect.left + 514;
-    rect.bottom = rect.top + 420;
+    if (m_screen.GetAnchor() == Point{0, 0}) return;
+    const Rect area = m_screen.GameAreaInWindow();
+    rect = {rect.left + area.left, rect.top + area.top, rect.left + area.right, rect.top + area.bottom};
 }
 
 bool CGlimmerhobBoard::ReadBoard(const Rect* gameRect, const char* imageFile)
@@ -103,7 +100,7 @@ bool CGlimmerhobBoard::ReadBoard(const Rect* gameRect, const char* imageFile)
     const WindowId last = LastGameWindow();
     if (imageFile != nullptr) {
         if (image.LoadFromFile(imageFile)) m_nBitsPerPixel = 24;
-    } else if (gameRect == nullptr || !CaptureScreenRect(m_desktop, image, *gameRect, m_nBitsPerPixel)) {
+    } else if (gameRect == nullptr || !m_screen.CaptureGameArea(*gameRect, image, m_nBitsPerPixel)) {
         if (last != 0 && m_desktop.IsWindow(last))
             SetStatus(res::IDS_WAITING, kWaitCaptureFailed);
         else

@@ -77,9 +77,11 @@ int RunWindow(const Args& args)
 
     const Point anchor = screen.GetAnchor();
     const Rect window = screen.LocatedWindowRect();
-    const int left = window.left + anchor.x - GameScreen::kAnchorGameX + kAreaLeft;
-    const int top = window.top + anchor.y - GameScreen::kAnchorGameY + kAreaTop;
-    const Rect game{left, top, left + kAreaWidth, top + kAreaHeight};
+    const Rect area = screen.GameAreaInWindow();
+    const Rect game{window.left + area.left, window.top + area.top, window.left + area.right,
+                    window.top + area.bottom};
+    const DisplayScale& scale = screen.Scale();
+    const char* filter = scale.filter == ScaleFilter::Sharp ? "sharp" : "smooth";
     const bool playAgain = screen.FindPlayAgainButton(false) == 'X';
     const bool ok = screen.FindOkButton(false) == 'X';
     const std::int32_t result = screen.ReadResultNumber();
@@ -87,6 +89,8 @@ int RunWindow(const Args& args)
     if (json) {
         const nlohmann::ordered_json out = {{"anchor", {anchor.x, anchor.y}},
                                             {"phase", screen.SearchPhase()},
+                                            {"scale", scale.factor},
+                                            {"filter", filter},
                                             {"game_rect", {game.left, game.top, game.right, game.bottom}},
                                             {"play_again", playAgain},
                                             {"ok", ok},
@@ -96,6 +100,7 @@ int RunWindow(const Args& args)
     }
     std::printf("anchor: %d,%d (found in phase %d)\n", anchor.x, anchor.y, screen.SearchPhase());
     std::printf("game area: [%d, %d, %d, %d]\n", game.left, game.top, game.right, game.bottom);
+    std::printf("scale: %g %%%s\n", scale.factor * 100, scale.IsUnit() ? "" : (std::string(" (") + filter + ")").c_str());
     std::printf("play again: %s\n", playAgain ? "yes" : "no");
     std::printf("ok: %s\n", ok ? "yes" : "no");
     std::printf("result: %d\n", int(result));

@@ -7,13 +7,6 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
-
-constexpr int kAnchorGameX = 117; // the anchor's centre in game coordinates
-constexpr int kAnchorGameY = 429;
-
-} // namespace
-
 Board::Board(Desktop& desktop) : m_desktop(desktop), m_screen(desktop), m_worker(*this, desktop)
 {
     // The locator's button presses get the same checks as every other press.
@@ -221,6 +214,8 @@ const char* Board::LocateWaitReason()
         return kWaitCovered;
     case GameScreen::Failure::NoWindow:
         return WindowWaitReason(LastGameWindow());
+    case GameScreen::Failure::UnreadableScale:
+        return m_screen.UnreadableScaleText().c_str();
     case GameScreen::Failure::NoAnchor:
     case GameScreen::Failure::None:
         break;
@@ -265,9 +260,8 @@ bool Board::GameToScreen(Point& point)
 {
     WindowInfo info;
     if (!m_desktop.GetWindowInfo(GameWindow(), info)) return false;
-    const Point anchor = m_screen.GetAnchor();
-    point.x += info.rect.left + anchor.x - kAnchorGameX;
-    point.y += info.rect.top + anchor.y - kAnchorGameY;
+    const Point inWindow = m_screen.GameToWindow(point);
+    point = {info.rect.left + inWindow.x, info.rect.top + inWindow.y};
     return true;
 }
 

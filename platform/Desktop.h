@@ -104,6 +104,9 @@ class Desktop
     // The display's own colour depth in bits per pixel (24, 16, 8...).
     virtual int ColorDepth() = 0;
     virtual Point ScreenSize() = 0;
+    // The scale the desktop asks programs to draw at (1 at 96 dpi; Xft.dpi / 96 on X11), which
+    // a browser follows unless told otherwise.
+    virtual double DisplayScaleHint() { return 1.0; }
 
     // --- Input (physical buttons: a swapped mouse turns Left into the secondary button) ---
     virtual void MoveCursor(Point screen) = 0;

@@ -1,5 +1,6 @@
 #include "screen/GameScreen.h"
 
+#include "engine/CExtBitmap.h"
 #include "platform/WindowClasses.h"
 #include "resources/ResourceIds.h"
 #include "screen/ScreenCapture.h"
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -23,6 +26,28 @@ constexpr int kStripConfirmCount = 50;
 constexpr int kOrangeConfirmCount = 10;
 constexpr int kTrackRadius = 25; // phase 7: the last match point +- this
 constexpr int kStripHalfWidth = 30;
+
+// An enlarged anchor is found roughly first: its pixels near the ball's edges change with where
+// the browser's pixel grid falls, by up to a fifth of the contrast there for the nearest of
+// the needles made.
+constexpr int kRoughTolerance = 60;
+// Then placed to a quarter of a device pixel, and accepted when the anchor brought back is as
+// near its picture as this (browsers' own smoothing is a few levels off pure bilinear).
+constexpr int kFitTolerance = 40;
+constexpr double kFitStep = 0.25;
+// Rough matches tried in one region before giving up on it.
+constexpr int kRoughCandidates = 16;
+// The anchor's top-left pixel in game coordinates, and its light body and outline colours.
+constexpr int kAnchorLeft = GameScreen::kAnchorGameX - 7;
+constexpr int kAnchorTop = GameScreen::kAnchorGameY - 7;
+constexpr COLORREF kAnchorBody = 0xF076BA;
+constexpr COLORREF kAnchorOutline = 0x60223C;
+// The game coordinates the probes read at any scale: the result left of the game, the OK
+// lettering above the anchor, and the Play Again button right of and below it.
+constexpr Rect kProbeArea{-64, 160, 412, 524};
+constexpr Point kViewAnchor{GameScreen::kAnchorGameX - kProbeArea.left, GameScreen::kAnchorGameY - kProbeArea.top};
+// Game pixels brought back around the game area, so its edge pixels get whole equations.
+constexpr int kCaptureMargin = 8;
 
 struct Region // inclusive bounds, window coordinates
 {
@@ -127,6 +152,8 @@ bool GameScreen::FindGameWindow()
 bool GameScreen::LocateFailed(Failure why)
 {
     m_eFailure = why;
+    m_strUnreadableScale.clear();
+    m_bViewReady = false;
     m_bAnchorFound = false;
     m_ptAnchor = {};
     m_hLocatedWindow = 0;
@@ -157,33 +184,271 @@ bool GameScreen::LocateGameArea()
     m_hPrevWindow = m_hWindow;
 
     Rect captured;
+    m_bViewReady = false;
     if (!CaptureWindowArea(m_desktop, m_hWindow, m_capture, &captured))
         return LocateFailed(Failure::CaptureFailed);
     m_nSearchPhase = m_bAnchorFound ? 7 : (m_nSearchPhase >= 6 ? 1 : m_nSearchPhase + 1);
     // A game seen before and lost (covered, minimised, moved in its window, resized) is looked
     // for everywhere at once: a phase a call would keep it unseen for up to six periods.
     const int lastPhase = m_bGameSeen ? 6 : m_nSearchPhase;
-    Point found;
+    const DisplayScale previous = m_scale;
+    const bool wasScaled = m_bAnchorFound && !previous.IsUnit();
+    DisplayScale scale;
     for (bool first = true;; first = false) {
         if (!first) m_nSearchPhase = m_nSearchPhase == 7 ? 1 : m_nSearchPhase + 1;
         const Region r =
             PhaseRegion(m_nSearchPhase, window.rect.Width(), window.rect.Height(), m_ptLastMatch);
         m_rcSearchRegion = {r.left, r.top, r.right + 1, r.bottom + 1};
-        if (SearchAnchor(r.left, r.top, r.right, r.bottom, found)) break;
+        const bool tracking = wasScaled && m_nSearchPhase == 7;
+        if (SearchRegion(r.left, r.top, r.right, r.bottom, tracking ? &previous : nullptr, scale)) break;
         if (m_nSearchPhase == lastPhase) {
             // Where the game was last seen, another window in front means it is covered.
             const Point last{window.rect.left + m_ptLastMatch.x, window.rect.top + m_ptLastMatch.y};
             const bool covered = m_bGameSeen && m_desktop.WindowAt(last) != m_hWindow;
-            return LocateFailed(covered ? Failure::Covered : Failure::NoAnchor);
+            if (covered) return LocateFailed(Failure::Covered);
+            std::string unreadable = GuessUnreadableScale();
+            LocateFailed(unreadable.empty() ? Failure::NoAnchor : Failure::UnreadableScale);
+            m_strUnreadableScale = std::move(unreadable);
+            return false;
         }
     }
     m_eFailure = Failure::None;
+    m_strUnreadableScale.clear();
     m_bGameSeen = true;
-    m_ptAnchor = found;
-    m_ptLastMatch = found;
+    m_scale = scale;
+    if (!scale.IsUnit()) m_dLastFactor = scale.factor;
+    m_ptAnchor = GameToWindow({kAnchorGameX, kAnchorGameY});
+    m_ptLastMatch = m_ptAnchor;
     m_bAnchorFound = true;
     m_hLocatedWindow = m_hWindow;
     m_rcLocatedWindow = captured;
+    return true;
+}
+
+bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const DisplayScale* kept,
+                              DisplayScale& found)
+{
+    // A game drawn larger, tracked where it was: the enlarged anchor, else (the end screens
+    // have a Play Again strip in its place) the picture brought back at the kept placement.
+    if (kept != nullptr) {
+        if (SearchScaled(kept->factor, left, top, right, bottom, found)) return true;
+        m_scale = *kept;
+        Point a;
+        const WindowCapture& view = ProbeView(a);
+        Point p;
+        const int reach = kTrackRadius;
+        if (!SearchAnchor(view, a.x - reach, a.y - reach, a.x + reach, a.y + reach, p)) return false;
+        found = *kept;
+        found.originX += (p.x - a.x) * kept->factor;
+        found.originY += (p.y - a.y) * kept->factor;
+        m_bViewReady = false; // made for the old placement
+        return true;
+    }
+    Point p;
+    if (SearchAnchor(m_capture, left, top, right, bottom, p)) {
+        found = DisplayScale{1.0, ScaleFilter::Smooth, double(p.x - kAnchorGameX), double(p.y - kAnchorGameY)};
+        return true;
+    }
+    for (const double factor : ScalesToSearch())
+        if (SearchScaled(factor, left, top, right, bottom, found)) return true;
+    return false;
+}
+
+std::vector<double> GameScreen::ScalesToSearch() const
+{
+    std::vector<double> factors;
+    const auto add = [&factors](double f) {
+        if (f > 1.0 && f <= 4.0 && std::find(factors.begin(), factors.end(), f) == factors.end())
+            factors.push_back(f);
+    };
+    add(m_dLastFactor);
+    add(m_desktop.DisplayScaleHint());
+    for (const double f : kScales)
+        add(f);
+    return factors;
+}
+
+const std::vector<GameScreen::ScaledNeedle>& GameScreen::NeedlesFor(double factor)
+{
+    for (const std::vector<ScaledNeedle>& n : m_scaledNeedles)
+        if (n.front().factor == factor) return n;
+    // The enlarged anchor's pixels whose blend reads only the anchor's own pixels, with the
+    // device grid on the anchor's edge and half a pixel off it, across and down: the grid
+    // falls somewhere between, at most a quarter pixel from one of them.
+    std::vector<ScaledNeedle> needles;
+    for (const double phaseY : {0.0, 0.5})
+        for (const double phaseX : {0.0, 0.5}) {
+            const PixelImage whole = Enlarge(m_bmpAnchor, factor, ScaleFilter::Smooth, phaseX, phaseY);
+            const auto first = [factor](double phase) { return int(std::ceil(phase + 0.5 * factor - 0.5)); };
+            const auto last = [factor](double phase, int size) {
+                return int(std::floor(phase + (size - 0.5) * factor - 0.5));
+            };
+            const int left = first(phaseX), top = first(phaseY);
+            needles.push_back({factor,
+                               CropBitmap(whole, left, top, last(phaseX, m_bmpAnchor.Width()),
+                                          last(phaseY, m_bmpAnchor.Height())),
+                               left - phaseX, top - phaseY});
+        }
+    m_scaledNeedles.push_back(std::move(needles));
+    return m_scaledNeedles.back();
+}
+
+bool GameScreen::SearchScaled(double factor, int left, int top, int right, int bottom, DisplayScale& found)
+{
+    if (m_capture.IsEmpty() || m_capture.Image().IsPaletted() || m_bmpAnchor.IsEmpty()) return false;
+    for (const ScaledNeedle& needle : NeedlesFor(factor)) {
+        const int nw = needle.image.Width(), nh = needle.image.Height();
+        // Rough matches in raster order of their corner; each is placed exactly or passed over.
+        int fromX = left, fromY = top;
+        for (int tries = 0; tries < kRoughCandidates; ++tries) {
+            ImagePoint c;
+            {
+                MatchToleranceScope tolerance(kRoughTolerance);
+                if (!FindTemplateInRegion(m_capture, needle.image, fromX, fromY, right, fromY + nh - 1, c) &&
+                    (fromY + 1 > bottom ||
+                     !FindTemplateInRegion(m_capture, needle.image, left, fromY + 1, right, bottom, c)))
+                    break;
+            }
+            const int cornerX = c.x - nw / 2, cornerY = c.y - nh / 2;
+            const DisplayScale rough{factor, ScaleFilter::Smooth, cornerX - needle.offsetX - kAnchorLeft * factor,
+                                     cornerY - needle.offsetY - kAnchorTop * factor};
+            if (FitScale(rough, 0.5, found)) return true;
+            fromX = cornerX + 1;
+            fromY = cornerY;
+        }
+    }
+    return false;
+}
+
+bool GameScreen::FitScale(const DisplayScale& rough, double reach, DisplayScale& found) const
+{
+    const int size = m_bmpAnchor.Width();
+    PixelImage back(size, m_bmpAnchor.Height());
+    const PixelRows device = PixelRows::Of(m_capture.Image());
+    int best = INT_MAX;
+    for (const ScaleFilter filter : {ScaleFilter::Smooth, ScaleFilter::Sharp})
+        for (double dy = -reach; dy <= reach + 1e-9; dy += kFitStep)
+            for (double dx = -reach; dx <= reach + 1e-9; dx += kFitStep) {
+                const DisplayScale trial{rough.factor, filter, rough.originX + dx, rough.originY + dy};
+                Unscale(device, 0, 0, trial, kAnchorLeft, kAnchorTop, PixelRows::Of(back));
+                int worst = 0;
+                for (int y = 0; y < back.Height() && worst < best; ++y)
+                    for (int x = 0; x < size && worst < best; ++x) {
+                        const COLORREF a = back.GetPixel(x, y), b = m_bmpAnchor.GetPixel(x, y);
+                        for (int shift = 0; shift < 24; shift += 8)
+                            worst = std::max(worst, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+                    }
+                if (worst < best) {
+                    best = worst;
+                    found = trial;
+                }
+            }
+    return best <= kFitTolerance;
+}
+
+std::string GameScreen::GuessUnreadableScale() const
+{
+    // The anchor's ball at any size: a run of its light body colour on a row, between two
+    // pixels of its dark outline. Its widest such span is 14 of the game's pixels.
+    if (m_capture.IsEmpty() || m_capture.Image().IsPaletted()) return {};
+    const PixelImage& image = m_capture.Image();
+    int widest = 0;
+    for (int y = 0; y < image.Height(); y += 2)
+        for (int x = 0; x < image.Width(); ++x) {
+            if (!IsNearColor(image.GetPixel(x, y), kAnchorBody, 12)) continue;
+            int end = x;
+            while (end + 1 < image.Width() && IsNearColor(image.GetPixel(end + 1, y), kAnchorBody, 12))
+                ++end;
+            const auto outline = [&](int from, int step) {
+                for (int i = from, n = 0; n < 24 && i >= 0 && i < image.Width(); i += step, ++n)
+                    if (IsNearColor(image.GetPixel(i, y), kAnchorOutline, 45)) return i;
+                return -1;
+            };
+            const int l = outline(x - 1, -1), r = outline(end + 1, 1);
+            if (l >= 0 && r >= 0) widest = std::max(widest, r - l);
+            x = end;
+        }
+    if (widest == 0) return {};
+    const int percent = int(std::lround(widest * 100.0 / 14 / 5)) * 5;
+    if (percent < 50 || percent > 400) return {};
+    return "unreadable scale (about " + std::to_string(percent) + " %)";
+}
+
+const WindowCapture& GameScreen::ProbeView(Point& anchor)
+{
+    if (m_scale.IsUnit()) {
+        anchor = m_ptAnchor;
+        return m_capture;
+    }
+    anchor = kViewAnchor;
+    if (!m_bViewReady) {
+        PixelImage view(kProbeArea.Width(), kProbeArea.Height());
+        if (!m_capture.IsEmpty() && !m_capture.Image().IsPaletted())
+            Unscale(PixelRows::Of(m_capture.Image()), 0, 0, m_scale, kProbeArea.left, kProbeArea.top,
+                    PixelRows::Of(view));
+        m_view.Set(std::move(view));
+        m_bViewReady = true;
+    }
+    return m_view;
+}
+
+void GameScreen::ViewToWindow(int& left, int& top, int& right, int& bottom) const
+{
+    if (m_scale.IsUnit()) return;
+    m_scale.DeviceSpanX(left + kProbeArea.left, right + kProbeArea.left, left, right);
+    m_scale.DeviceSpanY(top + kProbeArea.top, bottom + kProbeArea.top, top, bottom);
+}
+
+Point GameScreen::GameToWindow(Point game) const
+{
+    return {m_scale.DeviceX(game.x), m_scale.DeviceY(game.y)};
+}
+
+Rect GameScreen::GameAreaInWindow() const
+{
+    Rect r;
+    m_scale.DeviceSpanX(kGameArea.left, kGameArea.right - 1, r.left, r.right);
+    m_scale.DeviceSpanY(kGameArea.top, kGameArea.bottom - 1, r.top, r.bottom);
+    ++r.right;
+    ++r.bottom;
+    return r;
+}
+
+bool GameScreen::CaptureGameArea(const Rect& screenRect, CExtBitmap& image, int& bitsPerPixel)
+{
+    if (m_scale.IsUnit()) return CaptureScreenRect(m_desktop, image, screenRect, bitsPerPixel);
+    // The device pixels of the game area and a margin around it, as far as the screen goes.
+    const Rect area = GameAreaInWindow();
+    const Point window{screenRect.left - area.left, screenRect.top - area.top};
+    Rect device;
+    m_scale.DeviceSpanX(kGameArea.left - kCaptureMargin, kGameArea.right - 1 + kCaptureMargin, device.left,
+                        device.right);
+    m_scale.DeviceSpanY(kGameArea.top - kCaptureMargin, kGameArea.bottom - 1 + kCaptureMargin, device.top,
+                        device.bottom);
+    const Point screen = m_desktop.ScreenSize();
+    const Rect onScreen{std::max(0, window.x + device.left), std::max(0, window.y + device.top),
+                        std::min(screen.x, window.x + device.right + 1),
+                        std::min(screen.y, window.y + device.bottom + 1)};
+    if (screenRect.IsEmpty() || onScreen.IsEmpty()) {
+        image.Clear();
+        return false;
+    }
+    bitsPerPixel = m_desktop.ColorDepth();
+    const std::ptrdiff_t stride = std::ptrdiff_t(onScreen.Width()) * 4;
+    m_deviceBuffer.resize(std::size_t(stride) * std::size_t(onScreen.Height()));
+    if (!m_desktop.Capture(onScreen, m_deviceBuffer.data(), stride)) {
+        image.Clear();
+        return false;
+    }
+    const int width = kGameArea.Width(), height = kGameArea.Height();
+    if (image.IsEmpty() || !image.m_bOwnsBits || image.GetSize() != std::make_pair(width, height))
+        image.Create(width, height, 0);
+    if (image.IsEmpty()) return false;
+    const PixelRows from{m_deviceBuffer.data(), stride, 4, onScreen.Width(), onScreen.Height()};
+    // The engine image is bottom-up, four bytes a pixel.
+    const PixelRows to{image.m_pBits + std::ptrdiff_t(height - 1) * width * 4, -std::ptrdiff_t(width) * 4, 4, width,
+                       height};
+    Unscale(from, onScreen.left - window.x, onScreen.top - window.y, m_scale, kGameArea.left, kGameArea.top, to);
     return true;
 }
 
@@ -205,59 +470,63 @@ void GameScreen::ResetZoomIfDue(const WindowInfo& window)
     m_desktop.KeyUp(vk::kControl);
 }
 
-bool GameScreen::SearchAnchor(int left, int top, int right, int bottom, Point& found) const
+bool GameScreen::SearchAnchor(const WindowCapture& image, int left, int top, int right, int bottom,
+                              Point& found) const
 {
     ImagePoint p;
     {
         MatchToleranceScope tolerance(kAnchorTolerance);
-        if (FindTemplateInRegion(m_capture, m_bmpAnchor, left, top, right, bottom, p)) {
+        if (FindTemplateInRegion(image, m_bmpAnchor, left, top, right, bottom, p)) {
             found = {p.x, p.y};
             return true;
         }
     }
-    return FindConfirmedStrip(left, top, right, bottom, found);
+    return FindConfirmedStrip(image, left, top, right, bottom, found);
 }
 
-bool GameScreen::FindConfirmedStrip(int left, int top, int right, int bottom, Point& found) const
+bool GameScreen::FindConfirmedStrip(const WindowCapture& image, int left, int top, int right, int bottom,
+                                    Point& found) const
 {
     ImagePoint p;
     {
         MatchToleranceScope tolerance(kStripTolerance);
-        if (!FindTemplateInRegion(m_capture, m_bmpStrip, left, top, right, bottom, p) &&
-            !FindTemplateInRegion(m_capture, m_bmpStripHover, left, top, right, bottom, p))
+        if (!FindTemplateInRegion(image, m_bmpStrip, left, top, right, bottom, p) &&
+            !FindTemplateInRegion(image, m_bmpStripHover, left, top, right, bottom, p))
             return false;
     }
-    if (!ConfirmStrip({p.x, p.y})) return false;
+    if (!ConfirmStrip(image, {p.x, p.y})) return false;
     found = {p.x, p.y};
     return true;
 }
 
-bool GameScreen::ConfirmStrip(Point p) const
+bool GameScreen::ConfirmStrip(const WindowCapture& image, Point p) const
 {
     // The button's dark lettering ground to the right, and its orange edge below or above.
-    const bool dark = CountColorInRegion(m_capture, kDarkGrey, p.x + 35, p.y - 8, p.x + 140, p.y + 10, 5) >=
+    const bool dark = CountColorInRegion(image, kDarkGrey, p.x + 35, p.y - 8, p.x + 140, p.y + 10, 5) >=
                           kStripConfirmCount ||
-                      CountColorInRegion(m_capture, kBlack, p.x + 35, p.y - 8, p.x + 140, p.y + 10, 5) >=
+                      CountColorInRegion(image, kBlack, p.x + 35, p.y - 8, p.x + 140, p.y + 10, 5) >=
                           kStripConfirmCount;
     if (!dark) return false;
-    return CountColorInRegion(m_capture, kOrange, p.x + 20, p.y + 12, p.x + 30, p.y + 28, kStripTolerance) >=
+    return CountColorInRegion(image, kOrange, p.x + 20, p.y + 12, p.x + 30, p.y + 28, kStripTolerance) >=
                kOrangeConfirmCount ||
-           CountColorInRegion(m_capture, kOrange, p.x + 20, p.y - 23, p.x + 30, p.y - 7, kStripTolerance) >=
+           CountColorInRegion(image, kOrange, p.x + 20, p.y - 23, p.x + 30, p.y - 7, kStripTolerance) >=
                kOrangeConfirmCount;
 }
 
 void GameScreen::Press(int left, int top, int right, int bottom)
 {
     // The located window: the capture the probe read came from it.
+    ViewToWindow(left, top, right, bottom);
     if (m_pressButton && m_hLocatedWindow != 0) m_pressButton(m_hLocatedWindow, left, top, right, bottom);
 }
 
 char GameScreen::FindPlayAgainButton(bool click)
 {
     if (m_hLocatedWindow == 0) return '.';
-    const Point a = m_ptAnchor;
+    Point a;
+    const WindowCapture& view = ProbeView(a);
     Point p;
-    if (!FindConfirmedStrip(a.x - 69, a.y - 24, a.x + 142, a.y + 69, p)) return '.';
+    if (!FindConfirmedStrip(view, a.x - 69, a.y - 24, a.x + 142, a.y + 69, p)) return '.';
     if (click) Press(p.x + 11, p.y - 6, p.x + 123, p.y + 21);
     return 'X';
 }
@@ -265,12 +534,13 @@ char GameScreen::FindPlayAgainButton(bool click)
 char GameScreen::FindOkButton(bool click)
 {
     if (m_hLocatedWindow == 0) return '.';
-    const Point a = m_ptAnchor;
+    Point a;
+    const WindowCapture& view = ProbeView(a);
     const int left = a.x + 4, top = a.y - 261, right = a.x + 44, bottom = a.y - 235;
     ImagePoint p;
     {
         MatchToleranceScope tolerance(kOkTolerance);
-        if (!FindTemplateInRegion(m_capture, m_bmpOkLettering, left, top, right, bottom, p)) return '.';
+        if (!FindTemplateInRegion(view, m_bmpOkLettering, left, top, right, bottom, p)) return '.';
     }
     if (click) Press(left, top, right, bottom);
     return 'X';
@@ -279,8 +549,8 @@ char GameScreen::FindOkButton(bool click)
 std::int32_t GameScreen::ReadResultNumber()
 {
     if (m_hLocatedWindow == 0) return 0;
-    const Point a = m_ptAnchor;
-    m_textRecog.SetSource(m_capture, kBuiltInGlyphSet);
+    Point a;
+    m_textRecog.SetSource(ProbeView(a), kBuiltInGlyphSet);
     const std::string text =
         m_textRecog.ReadText(a.x - 176, a.y - 146, a.x - 107, a.y - 126, kWhite, kBlack, 25, 1, true);
     return TextRecog::ToNumber(text);

@@ -4,6 +4,7 @@
 // All locating state lives here, so two GameScreens never disturb each other. One thread at a
 // time calls in; the probes read the capture the last LocateGameArea took.
 #include "platform/Desktop.h"
+#include "screen/DisplayScale.h"
 #include "textrecog/PixelImage.h"
 #include "textrecog/TextRecog.h"
 #include "textrecog/WindowCapture.h"
@@ -13,6 +14,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+class CExtBitmap;
 
 class GameScreen
 {
@@ -27,6 +30,10 @@ class GameScreen
     // Where the anchor picture's centre lies in game coordinates.
     static constexpr int kAnchorGameX = 117;
     static constexpr int kAnchorGameY = 429;
+    // The game area (the engine's image) in game coordinates.
+    static constexpr Rect kGameArea{20, 50, 534, 470};
+    // The display scales searched for, besides 100 % and the one the desktop suggests.
+    static constexpr double kScales[] = {1.25, 1.5, 1.75, 2.0};
 
     explicit GameScreen(Desktop& desktop);
     virtual ~GameScreen();
@@ -43,8 +50,22 @@ class GameScreen
     // Captures the game window and searches one region of it for the anchor. True when found.
     bool LocateGameArea();
     // Why the last LocateGameArea found nothing.
-    enum class Failure { None, NoWindow, ButtonHeld, CaptureFailed, Covered, NoAnchor };
+    enum class Failure { None, NoWindow, ButtonHeld, CaptureFailed, Covered, NoAnchor, UnreadableScale };
     Failure LastFailure() const { return m_eFailure; }
+    // With UnreadableScale: what the user is told, naming the scale the game seems drawn at.
+    const std::string& UnreadableScaleText() const { return m_strUnreadableScale; }
+
+    // How the located game is drawn: factor 1 at 100 %. Kept while the game stays found, and
+    // searched first when it is lost.
+    const DisplayScale& Scale() const { return m_scale; }
+    // The window pixel (window coordinates) that shows the centre of the game pixel `game`.
+    Point GameToWindow(Point game) const;
+    // The window pixels (right and bottom exclusive) that show the game area.
+    Rect GameAreaInWindow() const;
+    // Captures the screen rectangle that shows the game area (GameAreaInWindow moved to the
+    // window's place) as the engine's 514 x 420 image, brought back to the game's own pixels
+    // when it is drawn larger. As CaptureScreenRect otherwise.
+    bool CaptureGameArea(const Rect& screenRect, CExtBitmap& image, int& bitsPerPixel);
 
     Point GetAnchor() const { return m_ptAnchor; } // window coordinates; (0, 0) not located
     WindowId GetWindow() const { return m_hWindow; }
@@ -79,11 +100,29 @@ class GameScreen
     Rect SearchRegion() const { return m_rcSearchRegion; }
 
   private:
-    // The anchor picture, else a confirmed Play Again strip, in the inclusive region.
-    bool SearchAnchor(int left, int top, int right, int bottom, Point& found) const;
+    // The anchor picture, else a confirmed Play Again strip, in the inclusive region of `image`.
+    bool SearchAnchor(const WindowCapture& image, int left, int top, int right, int bottom, Point& found) const;
     // Strip 154 or 155 in the inclusive region, confirmed by the button's dark and orange parts.
-    bool FindConfirmedStrip(int left, int top, int right, int bottom, Point& found) const;
-    bool ConfirmStrip(Point p) const;
+    bool FindConfirmedStrip(const WindowCapture& image, int left, int top, int right, int bottom,
+                            Point& found) const;
+    bool ConfirmStrip(const WindowCapture& image, Point p) const;
+    // The game in the inclusive region of the capture, at 100 % or a scale searched for; with
+    // `kept`, at that scale only, near where it was. How it is drawn goes to `found`.
+    bool SearchRegion(int left, int top, int right, int bottom, const DisplayScale* kept, DisplayScale& found);
+    // The anchor drawn larger by `factor` in the inclusive region: the scale found, or false.
+    bool SearchScaled(double factor, int left, int top, int right, int bottom, DisplayScale& found);
+    // The exact placement and filter near a rough one, judged on the anchor brought back.
+    bool FitScale(const DisplayScale& rough, double reach, DisplayScale& found) const;
+    // The game drawn at a scale none of the searches read: the text for the user, else "".
+    std::string GuessUnreadableScale() const;
+    // The factors to search, the one in use (or last used) first.
+    std::vector<double> ScalesToSearch() const;
+    // The probes' picture: the capture itself at 100 %, else the part around the game brought
+    // back to the game's pixels (made when first asked after each locate). `anchor` is where
+    // the anchor's centre lies in it.
+    const WindowCapture& ProbeView(Point& anchor);
+    // A probe's inclusive rectangle in ProbeView coordinates, as window coordinates.
+    void ViewToWindow(int& left, int& top, int& right, int& bottom) const;
     void ResetZoomIfDue(const WindowInfo& window);
     bool LocateFailed(Failure why);
     void Press(int left, int top, int right, int bottom);
@@ -118,4 +157,20 @@ class GameScreen
     PixelImage m_bmpStrip;
     PixelImage m_bmpStripHover;
     PixelImage m_bmpOkLettering;
+
+    // Display scale.
+    struct ScaledNeedle
+    {
+        double factor;
+        PixelImage image; // the anchor enlarged, cut to the pixels its own pixels decide
+        double offsetX, offsetY; // where its (0, 0) lies from the anchor's top-left corner
+    };
+    std::vector<std::vector<ScaledNeedle>> m_scaledNeedles;
+    const std::vector<ScaledNeedle>& NeedlesFor(double factor); // made when first asked
+    DisplayScale m_scale;          // of the located game (factor 1 and the anchor's place at 100 %)
+    double m_dLastFactor = 1.0;    // the factor last found, searched first after a loss
+    std::string m_strUnreadableScale;
+    WindowCapture m_view;          // ProbeView at a scale other than 1
+    bool m_bViewReady = false;
+    std::vector<std::uint8_t> m_deviceBuffer; // CaptureGameArea's device pixels
 };
