@@ -231,30 +231,42 @@ PixelImage Enlarge(const PixelImage& image, double factor, ScaleFilter filter, d
     const int width = int(std::floor(image.Width() * factor + phaseX));
     const int height = int(std::floor(image.Height() * factor + phaseY));
     PixelImage out(width, height);
-    if (out.IsEmpty() || image.IsEmpty()) return out;
-    const auto at = [&](int x, int y, int shift) {
-        x = std::clamp(x, 0, image.Width() - 1);
-        y = std::clamp(y, 0, image.Height() - 1);
-        return double(image.GetPixel(x, y) >> shift & 0xFF);
+    if (out.IsEmpty() || image.IsEmpty() || image.IsPaletted()) return out;
+    // Each device column and row: the two game pixels it blends and the weight of the second.
+    struct Blend
+    {
+        int first, second;
+        double weight;
     };
-    for (int y = 0; y < height; ++y) {
-        const double v = (y + 0.5 - phaseY) / factor - 0.5;
-        for (int x = 0; x < width; ++x) {
-            const double u = (x + 0.5 - phaseX) / factor - 0.5;
-            COLORREF color = 0;
+    const auto blends = [&](int count, int size, double phase) {
+        std::vector<Blend> b(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const double u = (i + 0.5 - phase) / factor - 0.5;
             if (filter == ScaleFilter::Sharp) {
-                const int gx = int(std::floor(u + 0.5)), gy = int(std::floor(v + 0.5));
-                color = image.GetPixel(std::clamp(gx, 0, image.Width() - 1), std::clamp(gy, 0, image.Height() - 1));
+                const int g = std::clamp(int(std::floor(u + 0.5)), 0, size - 1);
+                b[std::size_t(i)] = {g, g, 0.0};
             } else {
-                const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
-                const double fx = u - x0, fy = v - y0;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    const double value = (1 - fx) * (1 - fy) * at(x0, y0, shift) + fx * (1 - fy) * at(x0 + 1, y0, shift) +
-                                         (1 - fx) * fy * at(x0, y0 + 1, shift) + fx * fy * at(x0 + 1, y0 + 1, shift);
-                    color |= COLORREF(std::lround(value)) << shift;
-                }
+                const int g = int(std::floor(u));
+                b[std::size_t(i)] = {std::clamp(g, 0, size - 1), std::clamp(g + 1, 0, size - 1), u - g};
             }
-            out.SetPixel(x, y, color);
+        }
+        return b;
+    };
+    const std::vector<Blend> across = blends(width, image.Width(), phaseX);
+    const std::vector<Blend> down = blends(height, image.Height(), phaseY);
+    for (int y = 0; y < height; ++y) {
+        const Blend& v = down[std::size_t(y)];
+        const std::uint8_t* top = image.Row(v.first);
+        const std::uint8_t* bottom = image.Row(v.second);
+        std::uint8_t* to = out.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const Blend& h = across[std::size_t(x)];
+            for (int c = 0; c < 3; ++c) {
+                const double upper = top[h.first * 3 + c] * (1 - h.weight) + top[h.second * 3 + c] * h.weight;
+                const double lower =
+                    bottom[h.first * 3 + c] * (1 - h.weight) + bottom[h.second * 3 + c] * h.weight;
+                to[x * 3 + c] = std::uint8_t(std::lround(upper * (1 - v.weight) + lower * v.weight));
+            }
         }
     }
     return out;
