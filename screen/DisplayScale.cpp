@@ -95,59 +95,83 @@ constexpr int kMargin = 6;
 
 std::uint8_t ToByte(float v)
 {
-    return std::uint8_t(std::clamp(std::lround(v), 0L, 255L));
+    return std::uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
+
 
 void UnscaleSmooth(const PixelRows& device, double originX, double originY, double factor, int gameLeft,
                    int gameTop, const PixelRows& game)
 {
     const AxisInverse across(factor, originX, device.width, gameLeft - kMargin, game.width + 2 * kMargin);
     const AxisInverse down(factor, originY, device.height, gameTop - kMargin, game.height + 2 * kMargin);
-    const int columns = across.Count();
-    const int lanes = columns * 3;
-
-    // Rows first: every device row a `down` tap reads becomes `columns` game columns.
-    int firstRow = device.height, lastRow = -1;
-    for (const Tap& t : down.Taps()) {
-        firstRow = std::min(firstRow, t.device);
-        lastRow = std::max(lastRow, t.device);
+    if (across.Taps().empty() || down.Taps().empty()) {
+        for (int y = 0; y < game.height; ++y)
+            for (int x = 0; x < game.width; ++x)
+                std::fill_n(game.first + std::ptrdiff_t(y) * game.rowStep + std::ptrdiff_t(x) * game.pixelBytes, 3, 0);
+        return;
     }
-    std::vector<float> rows(std::size_t(std::max(0, lastRow - firstRow + 1)) * std::size_t(lanes), 0.0f);
-    std::vector<float> rhs(static_cast<std::size_t>(lanes));
-    for (int y = firstRow; y <= lastRow; ++y) {
-        std::fill(rhs.begin(), rhs.end(), 0.0f);
-        const std::uint8_t* src = device.first + std::ptrdiff_t(y) * device.rowStep;
-        for (const Tap& t : across.Taps()) {
-            const std::uint8_t* p = src + std::ptrdiff_t(t.device) * device.pixelBytes;
-            float* r = &rhs[std::size_t(t.game) * 3];
-            for (int c = 0; c < 3; ++c) {
-                r[c] += t.near * p[c];
-                r[c + 3] += t.far * p[c];
-            }
-        }
-        across.Solve(rhs.data(), 3);
-        std::copy(rhs.begin(), rhs.end(), rows.begin() + std::ptrdiff_t(y - firstRow) * lanes);
-    }
+    const int firstColumn = across.Taps().front().device, lastColumn = across.Taps().back().device;
+    const int columns = lastColumn - firstColumn + 1;
+    // Floats keep the device's layout (three or four bytes a pixel): the loops below then run
+    // over plain arrays, which the compiler vectorises.
+    const int pb = device.pixelBytes;
+    const int lanes = columns * pb;
 
-    // Then columns, all at once: each tap adds a whole row.
-    std::vector<float> solved(std::size_t(down.Count()) * std::size_t(lanes), 0.0f);
+    // Reused from call to call: fresh zeroed pages cost more than the work.
+    thread_local std::vector<float> solved, line, in, rhs;
+
+    // Down first, over the device columns the rows' taps read: each tap adds a whole row.
+    solved.assign(std::size_t(down.Count()) * std::size_t(lanes), 0.0f);
+    line.resize(static_cast<std::size_t>(lanes));
     for (const Tap& t : down.Taps()) {
-        const float* src = &rows[std::size_t(t.device - firstRow) * std::size_t(lanes)];
+        const std::uint8_t* src =
+            device.first + std::ptrdiff_t(t.device) * device.rowStep + std::ptrdiff_t(firstColumn) * pb;
+        float* l = line.data();
+        for (int i = 0; i < lanes; ++i)
+            l[i] = src[i];
         float* near = &solved[std::size_t(t.game) * std::size_t(lanes)];
         float* far = near + lanes;
+        const float wn = t.near, wf = t.far;
         for (int i = 0; i < lanes; ++i) {
-            near[i] += t.near * src[i];
-            far[i] += t.far * src[i];
+            near[i] += wn * l[i];
+            far[i] += wf * l[i];
         }
     }
     down.Solve(solved.data(), lanes);
 
-    for (int y = 0; y < game.height; ++y) {
-        const float* src = &solved[std::size_t(y + kMargin) * std::size_t(lanes) + kMargin * 3];
-        std::uint8_t* dst = game.first + std::ptrdiff_t(y) * game.rowStep;
-        for (int x = 0; x < game.width; ++x)
-            for (int c = 0; c < 3; ++c)
-                dst[std::ptrdiff_t(x) * game.pixelBytes + c] = ToByte(src[x * 3 + c]);
+    // Then across, a block of game rows at a time, interleaved so that each step of the solve
+    // works on all of them.
+    constexpr int kBlock = 8;
+    const int blockLanes = kBlock * pb;
+    in.resize(std::size_t(columns) * std::size_t(blockLanes));
+    rhs.resize(std::size_t(across.Count()) * std::size_t(blockLanes));
+    for (int y0 = 0; y0 < game.height; y0 += kBlock) {
+        const int rows = std::min(kBlock, game.height - y0);
+        for (int r = 0; r < kBlock; ++r) {
+            const float* row = &solved[std::size_t(kMargin + y0 + std::min(r, rows - 1)) * std::size_t(lanes)];
+            for (int x = 0; x < columns; ++x)
+                for (int c = 0; c < pb; ++c)
+                    in[std::size_t(x * blockLanes + r * pb + c)] = row[x * pb + c];
+        }
+        std::fill(rhs.begin(), rhs.end(), 0.0f);
+        for (const Tap& t : across.Taps()) {
+            const float* p = &in[std::size_t((t.device - firstColumn) * blockLanes)];
+            float* near = &rhs[std::size_t(t.game * blockLanes)];
+            float* far = near + blockLanes;
+            const float wn = t.near, wf = t.far;
+            for (int l = 0; l < blockLanes; ++l) {
+                near[l] += wn * p[l];
+                far[l] += wf * p[l];
+            }
+        }
+        across.Solve(rhs.data(), blockLanes);
+        for (int r = 0; r < rows; ++r) {
+            std::uint8_t* dst = game.first + std::ptrdiff_t(y0 + r) * game.rowStep;
+            for (int x = 0; x < game.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    dst[std::ptrdiff_t(x) * game.pixelBytes + c] =
+                        ToByte(rhs[std::size_t((kMargin + x) * blockLanes + r * pb + c)]);
+        }
     }
 }
 

@@ -42,9 +42,13 @@ constexpr int kAnchorLeft = GameScreen::kAnchorGameX - 7;
 constexpr int kAnchorTop = GameScreen::kAnchorGameY - 7;
 constexpr COLORREF kAnchorBody = 0xF076BA;
 constexpr COLORREF kAnchorOutline = 0x60223C;
-// The game coordinates the probes read at any scale: the result left of the game, the OK
-// lettering above the anchor, and the Play Again button right of and below it.
-constexpr Rect kProbeArea{-64, 160, 412, 524};
+// The game coordinates the probes read at any scale (right and bottom exclusive): the result
+// left of the game, the OK lettering above the anchor, and the Play Again button right of and
+// below it, with the ground and edges that confirm it.
+constexpr Rect kProbeArea{-64, 160, 412, 530};
+constexpr Rect kResultArea{-61, 281, 13, 306};
+constexpr Rect kOkArea{119, 166, 164, 197};
+constexpr Rect kPlayAgainArea{46, 368, 402, 529};
 constexpr Point kViewAnchor{GameScreen::kAnchorGameX - kProbeArea.left, GameScreen::kAnchorGameY - kProbeArea.top};
 // Game pixels brought back around the game area, so its edge pixels get whole equations.
 constexpr int kCaptureMargin = 8;
@@ -153,7 +157,7 @@ bool GameScreen::LocateFailed(Failure why)
 {
     m_eFailure = why;
     m_strUnreadableScale.clear();
-    m_bViewReady = false;
+    m_viewFilled.clear();
     m_bAnchorFound = false;
     m_ptAnchor = {};
     m_hLocatedWindow = 0;
@@ -184,7 +188,7 @@ bool GameScreen::LocateGameArea()
     m_hPrevWindow = m_hWindow;
 
     Rect captured;
-    m_bViewReady = false;
+    m_viewFilled.clear();
     if (!CaptureWindowArea(m_desktop, m_hWindow, m_capture, &captured))
         return LocateFailed(Failure::CaptureFailed);
     m_nSearchPhase = m_bAnchorFound ? 7 : (m_nSearchPhase >= 6 ? 1 : m_nSearchPhase + 1);
@@ -231,17 +235,19 @@ bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const Di
     // A game drawn larger, tracked where it was: the enlarged anchor, else (the end screens
     // have a Play Again strip in its place) the picture brought back at the kept placement.
     if (kept != nullptr) {
-        if (SearchScaled(kept->factor, left, top, right, bottom, found)) return true;
+        // Most often the game has not moved: its anchor is where it was.
+        if (FitScale(*kept, 0.0, found) || SearchScaled(kept->factor, left, top, right, bottom, found))
+            return true;
         m_scale = *kept;
         Point a;
-        const WindowCapture& view = ProbeView(a);
+        const WindowCapture& view = ProbeView(a, kPlayAgainArea);
         Point p;
         const int reach = kTrackRadius;
         if (!SearchAnchor(view, a.x - reach, a.y - reach, a.x + reach, a.y + reach, p)) return false;
         found = *kept;
         found.originX += (p.x - a.x) * kept->factor;
         found.originY += (p.y - a.y) * kept->factor;
-        m_bViewReady = false; // made for the old placement
+        m_viewFilled.clear(); // made for the old placement
         return true;
     }
     Point p;
@@ -374,21 +380,27 @@ std::string GameScreen::GuessUnreadableScale() const
     return "unreadable scale (about " + std::to_string(percent) + " %)";
 }
 
-const WindowCapture& GameScreen::ProbeView(Point& anchor)
+const WindowCapture& GameScreen::ProbeView(Point& anchor, const Rect& needed)
 {
     if (m_scale.IsUnit()) {
         anchor = m_ptAnchor;
         return m_capture;
     }
     anchor = kViewAnchor;
-    if (!m_bViewReady) {
-        PixelImage view(kProbeArea.Width(), kProbeArea.Height());
-        if (!m_capture.IsEmpty() && !m_capture.Image().IsPaletted())
-            Unscale(PixelRows::Of(m_capture.Image()), 0, 0, m_scale, kProbeArea.left, kProbeArea.top,
-                    PixelRows::Of(view));
-        m_view.Set(std::move(view));
-        m_bViewReady = true;
+    // Only the parts the probes read are brought back, each once a capture.
+    if (m_viewFilled.empty()) {
+        if (m_view.Image().Width() != kProbeArea.Width() || m_view.Image().Height() != kProbeArea.Height())
+            m_view.Set(PixelImage(kProbeArea.Width(), kProbeArea.Height()));
     }
+    if (std::find(m_viewFilled.begin(), m_viewFilled.end(), needed) != m_viewFilled.end()) return m_view;
+    m_viewFilled.push_back(needed);
+    PixelRows part = PixelRows::Of(m_view.Image());
+    part.first += std::ptrdiff_t(needed.top - kProbeArea.top) * part.rowStep +
+                  std::ptrdiff_t(needed.left - kProbeArea.left) * part.pixelBytes;
+    part.width = needed.Width();
+    part.height = needed.Height();
+    if (!m_capture.IsEmpty() && !m_capture.Image().IsPaletted())
+        Unscale(PixelRows::Of(m_capture.Image()), 0, 0, m_scale, needed.left, needed.top, part);
     return m_view;
 }
 
@@ -524,7 +536,7 @@ char GameScreen::FindPlayAgainButton(bool click)
 {
     if (m_hLocatedWindow == 0) return '.';
     Point a;
-    const WindowCapture& view = ProbeView(a);
+    const WindowCapture& view = ProbeView(a, kPlayAgainArea);
     Point p;
     if (!FindConfirmedStrip(view, a.x - 69, a.y - 24, a.x + 142, a.y + 69, p)) return '.';
     if (click) Press(p.x + 11, p.y - 6, p.x + 123, p.y + 21);
@@ -535,7 +547,7 @@ char GameScreen::FindOkButton(bool click)
 {
     if (m_hLocatedWindow == 0) return '.';
     Point a;
-    const WindowCapture& view = ProbeView(a);
+    const WindowCapture& view = ProbeView(a, kOkArea);
     const int left = a.x + 4, top = a.y - 261, right = a.x + 44, bottom = a.y - 235;
     ImagePoint p;
     {
@@ -550,7 +562,7 @@ std::int32_t GameScreen::ReadResultNumber()
 {
     if (m_hLocatedWindow == 0) return 0;
     Point a;
-    m_textRecog.SetSource(ProbeView(a), kBuiltInGlyphSet);
+    m_textRecog.SetSource(ProbeView(a, kResultArea), kBuiltInGlyphSet);
     const std::string text =
         m_textRecog.ReadText(a.x - 176, a.y - 146, a.x - 107, a.y - 126, kWhite, kBlack, 25, 1, true);
     return TextRecog::ToNumber(text);

@@ -118,9 +118,9 @@ class GameScreen
     // The factors to search, the one in use (or last used) first.
     std::vector<double> ScalesToSearch() const;
     // The probes' picture: the capture itself at 100 %, else the part around the game brought
-    // back to the game's pixels (made when first asked after each locate). `anchor` is where
-    // the anchor's centre lies in it.
-    const WindowCapture& ProbeView(Point& anchor);
+    // back to the game's pixels, its `needed` part (game coordinates) made when first asked
+    // after each capture. `anchor` is where the anchor's centre lies in it.
+    const WindowCapture& ProbeView(Point& anchor, const Rect& needed);
     // A probe's inclusive rectangle in ProbeView coordinates, as window coordinates.
     void ViewToWindow(int& left, int& top, int& right, int& bottom) const;
     void ResetZoomIfDue(const WindowInfo& window);
@@ -171,6 +171,6 @@ class GameScreen
     double m_dLastFactor = 1.0;    // the factor last found, searched first after a loss
     std::string m_strUnreadableScale;
     WindowCapture m_view;          // ProbeView at a scale other than 1
-    bool m_bViewReady = false;
+    std::vector<Rect> m_viewFilled; // the parts of m_view made from the current capture
     std::vector<std::uint8_t> m_deviceBuffer; // CaptureGameArea's device pixels
 };

@@ -12,6 +12,7 @@ class WindowCapture
 {
 public:
     const PixelImage& Image() const { return m_image; }
+    PixelImage& Image() { return m_image; } // for a capture filled in part by part
     // Replaces the previous capture, which is released first.
     void Set(PixelImage image) { m_image = std::move(image); }
     void Clear() { m_image = PixelImage(); }
