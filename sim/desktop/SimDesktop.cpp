@@ -1,11 +1,13 @@
 #include "sim/desktop/SimDesktop.h"
 
+#include "sim/desktop/PageScale.h"
 #include "sim/desktop/PixelBlock.h"
 #include "sim/render/BoardLayout.h"
 #include "sim/render/Raster.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <tuple>
@@ -123,10 +125,15 @@ std::shared_ptr<const PagePictures> PagesFor(const PageLayout& layout)
     return entry;
 }
 
-const CExtBitmap& Wallpaper()
+// The wallpaper of a screen size, drawn once per process.
+std::shared_ptr<const CExtBitmap> WallpaperFor(int width, int height)
 {
-    static const CExtBitmap wallpaper = DrawWallpaper(SimDesktop::kScreenWidth, SimDesktop::kScreenHeight);
-    return wallpaper;
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::shared_ptr<const CExtBitmap>> wallpapers;
+    const std::lock_guard lock(mutex);
+    auto& entry = wallpapers[{width, height}];
+    if (!entry) entry = std::make_shared<const CExtBitmap>(DrawWallpaper(width, height));
+    return entry;
 }
 
 } // namespace
@@ -136,11 +143,10 @@ SimDesktop::SimDesktop(const SimDesktopOptions& options) : m_options(options), m
     std::vector<WindowInfo> windows;
     windows.push_back({kGameWindowId, options.title, options.className, options.window, true, false});
     if (options.otherWindows) {
-        const Rect terminal{std::min(options.window.right + 8, kScreenWidth - 200), 120, kScreenWidth - 10,
-                            640};
+        const int screenWidth = options.screenWidth, screenHeight = options.screenHeight;
+        const Rect terminal{std::min(options.window.right + 8, screenWidth - 200), 120, screenWidth - 10, 640};
         windows.push_back({kTerminalId, "user@desk: ~/quorrel", "XTerm", terminal, true, false});
-        WindowInfo dock{kDockId, "Plank", "Plank", {400, kScreenHeight - 44, 880, kScreenHeight},
-                        true,    false};
+        WindowInfo dock{kDockId, "Plank", "Plank", {400, screenHeight - 44, 880, screenHeight}, true, false};
         dock.type = WindowType::Dock;
         windows.push_back(dock);
     }
@@ -148,7 +154,8 @@ SimDesktop::SimDesktop(const SimDesktopOptions& options) : m_options(options), m
     SetForeground(kGameWindowId);
 
     m_pages = PagesFor(options.page);
-    m_screen.Create(kScreenWidth, kScreenHeight, 0);
+    m_wallpaper = WallpaperFor(options.screenWidth, options.screenHeight);
+    m_screen.Create(options.screenWidth, options.screenHeight, 0);
     m_lastKind = m_game.CurrentScene().screen.kind;
     GameChanged();
 }
@@ -182,13 +189,29 @@ Point SimDesktop::PageTopLeft()
 {
     std::lock_guard lock(Mutex());
     const Rect rect = GameWindowInfo().value_or(WindowInfo{}).rect;
-    return {rect.left, rect.top + kBrowserChromeHeight};
+    return {rect.left, rect.top + ChromeHeight()};
 }
 
 Point SimDesktop::ScreenPointOf(GamePoint point)
 {
     const Point page = PageTopLeft();
-    return {page.x + m_options.page.originX + point.x, page.y + m_options.page.originY + point.y};
+    const double scale = m_options.scale;
+    return {page.x + int(std::floor((m_options.page.originX + point.x + 0.5) * scale)),
+            page.y + int(std::floor((m_options.page.originY + point.y + 0.5) * scale))};
+}
+
+int SimDesktop::ChromeHeight() const
+{
+    return int(std::lround(kBrowserChromeHeight * m_options.scale));
+}
+
+Rect SimDesktop::WindowRectOfPage(const Rect& pageRect) const
+{
+    // A smoothed device pixel blends the page pixels either side of its centre: one more each way.
+    const double scale = m_options.scale;
+    const int chrome = ChromeHeight();
+    return {int(std::floor(pageRect.left * scale)) - 1, chrome + int(std::floor(pageRect.top * scale)) - 1,
+            int(std::ceil(pageRect.right * scale)) + 1, chrome + int(std::ceil(pageRect.bottom * scale)) + 1};
 }
 
 // --- scripting ---
@@ -313,8 +336,11 @@ int SimDesktop::PressesElsewhere() const
 
 Rect SimDesktop::GameAreaOnScreen()
 {
-    const Point origin = ScreenPointOf({20, 50});
-    return {origin.x, origin.y, origin.x + kAreaWidth, origin.y + kAreaHeight};
+    const Point page = PageTopLeft();
+    const double scale = m_options.scale;
+    const int left = m_options.page.originX + 20, top = m_options.page.originY + 50;
+    return {page.x + int(std::floor(left * scale)), page.y + int(std::floor(top * scale)),
+            page.x + int(std::ceil((left + kAreaWidth) * scale)), page.y + int(std::ceil((top + kAreaHeight) * scale))};
 }
 
 // --- faults ---
@@ -419,8 +445,8 @@ void SimDesktop::StartFault(int kind, std::uint32_t duration, int game)
     switch (kind) {
     case kMoved: {
         // Somewhere else on the screen, the whole window still on it.
-        const int roomX = std::max(kScreenWidth - rect.Width(), 1),
-                  roomY = std::max(kScreenHeight - rect.Height(), 1);
+        const int roomX = std::max(m_options.screenWidth - rect.Width(), 1),
+                  roomY = std::max(m_options.screenHeight - rect.Height(), 1);
         Point to{int(Draw(seed, kPlaceX, index, std::uint32_t(roomX))),
                  int(Draw(seed, kPlaceY, index, std::uint32_t(roomY)))};
         if (to.x == rect.left) to.x = (to.x + roomX / 2) % roomX;
@@ -545,9 +571,15 @@ std::optional<GamePoint> SimDesktop::GamePointAt(Point screen)
 {
     const auto window = GameWindowInfo();
     if (!window || !Shown(*window) || WindowAt(screen) != m_gameWindow) return std::nullopt;
-    const int x = screen.x - window->rect.left, y = screen.y - window->rect.top - kBrowserChromeHeight;
+    const int x = screen.x - window->rect.left, y = screen.y - window->rect.top - ChromeHeight();
     if (x < 0 || y < 0) return std::nullopt;
-    const int pageX = x * 100 / m_nZoom, pageY = y * 100 / m_nZoom;
+    int pageX = x * 100 / m_nZoom, pageY = y * 100 / m_nZoom;
+    if (m_options.scale != 1.0) {
+        // The page pixel under the device pixel's centre.
+        const double factor = m_options.scale * m_nZoom / 100.0;
+        pageX = int(std::floor((x + 0.5) / factor));
+        pageY = int(std::floor((y + 0.5) / factor));
+    }
     if (pageX >= m_options.page.width || pageY >= m_options.page.height) return std::nullopt;
     return GamePoint{pageX - m_options.page.originX, pageY - m_options.page.originY};
 }
@@ -679,7 +711,7 @@ bool SimDesktop::Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t st
         return false;
     }
     Refresh();
-    const Rect inside = Intersect(rect, {0, 0, kScreenWidth, kScreenHeight});
+    const Rect inside = Intersect(rect, {0, 0, m_options.screenWidth, m_options.screenHeight});
     for (int y = 0; y < rect.Height(); ++y) {
         std::uint8_t* row = dest + y * stride;
         const int sy = rect.top + y;
@@ -725,6 +757,24 @@ Rect SimDesktop::UpdatePage(bool odd)
 // Draws the part of the page (page coordinates, at 100 %) into the window's picture.
 void SimDesktop::DrawPagePart(const Rect& pageRect)
 {
+    const double scale = m_options.scale;
+    if (scale != 1.0) {
+        const int chrome = ChromeHeight();
+        if (m_nZoom == 100) {
+            const Rect part = WindowRectOfPage(pageRect);
+            const int width = int(std::floor(m_page.m_nWidth * scale)),
+                      height = int(std::floor(m_page.m_nHeight * scale));
+            EnlargeBlock(m_page, scale, m_options.sharpPage, part.left, part.top - chrome,
+                         std::min(part.right, width), std::min(part.bottom - chrome, height), m_gamePicture, 0,
+                         chrome);
+        } else {
+            // Zoomed on top of the scale: the whole page, each device pixel the page pixel it falls on.
+            const double factor = scale * m_nZoom / 100.0;
+            EnlargeBlock(m_page, factor, true, 0, 0, int(std::floor(m_page.m_nWidth * factor)),
+                         int(std::floor(m_page.m_nHeight * factor)), m_gamePicture, 0, chrome);
+        }
+        return;
+    }
     if (m_nZoom == 100) {
         CopyBlock(m_page, pageRect.left, pageRect.top, m_gamePicture, pageRect.left,
                   pageRect.top + kBrowserChromeHeight, pageRect.Width(), pageRect.Height());
@@ -746,8 +796,18 @@ void SimDesktop::BuildGamePicture(const WindowInfo& window)
 {
     const int width = std::max(window.rect.Width(), 1), height = std::max(window.rect.Height(), 1);
     m_gamePicture.Create(width, height, kBeyondPage);
-    if (m_chrome.m_nWidth != width) m_chrome = DrawBrowserChrome(width, window.title);
-    CopyBlock(m_chrome, 0, 0, m_gamePicture, 0, 0, width, kBrowserChromeHeight);
+    const int chrome = ChromeHeight();
+    if (m_chrome.m_nWidth != width) {
+        m_chrome = DrawBrowserChrome(width, window.title);
+        if (m_options.scale != 1.0) {
+            // The chrome drawn at its own size and enlarged with the page.
+            const double scale = m_options.scale;
+            const CExtBitmap small = DrawBrowserChrome(int(std::ceil(width / scale)), window.title);
+            m_chrome.Create(width, chrome, 0);
+            EnlargeBlock(small, scale, true, 0, 0, width, chrome, m_chrome, 0, 0);
+        }
+    }
+    CopyBlock(m_chrome, 0, 0, m_gamePicture, 0, 0, width, chrome);
     DrawPagePart({0, 0, m_page.m_nWidth, m_page.m_nHeight});
     m_bGamePictureValid = true;
 }
@@ -771,9 +831,9 @@ const CExtBitmap& SimDesktop::PictureOf(const WindowInfo& window)
 // Paints the screen rectangle from the wallpaper up through every shown window.
 void SimDesktop::Compose(const Rect& screenRect, const std::vector<WindowInfo>& windows)
 {
-    const Rect area = Intersect(screenRect, {0, 0, kScreenWidth, kScreenHeight});
+    const Rect area = Intersect(screenRect, {0, 0, m_options.screenWidth, m_options.screenHeight});
     if (area.IsEmpty()) return;
-    CopyBlock(Wallpaper(), area.left, area.top, m_screen, area.left, area.top, area.Width(), area.Height());
+    CopyBlock(*m_wallpaper, area.left, area.top, m_screen, area.left, area.top, area.Width(), area.Height());
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (!Shown(*it)) continue;
         const Rect part = Intersect(area, it->rect);
@@ -804,17 +864,21 @@ void SimDesktop::Refresh()
     }
 
     if (whole) {
-        Compose({0, 0, kScreenWidth, kScreenHeight}, windows);
+        Compose({0, 0, m_options.screenWidth, m_options.screenHeight}, windows);
         m_composedWindows = windows;
         m_bScreenValid = true;
     } else if (changed && game != windows.end()) {
         const Rect& r = game->rect;
-        if (m_nZoom == 100)
+        if (m_nZoom == 100 && m_options.scale == 1.0) {
             Compose({r.left + changed->left, r.top + kBrowserChromeHeight + changed->top,
                      r.left + changed->right, r.top + kBrowserChromeHeight + changed->bottom},
                     windows);
-        else
+        } else if (m_nZoom == 100) {
+            const Rect part = WindowRectOfPage(*changed);
+            Compose({r.left + part.left, r.top + part.top, r.left + part.right, r.top + part.bottom}, windows);
+        } else {
             Compose(r, windows);
+        }
     }
 }
 

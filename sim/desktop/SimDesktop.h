@@ -54,6 +54,16 @@ struct SimDesktopOptions
     // then) and a sleep really waits, so a window running on real timers sees the game move as
     // a person would. Unpaced, the clock moves only when someone sleeps.
     bool paced = false;
+    // The browser's device scale (a desktop at 125-200 %): the chrome and the page drawn `scale`
+    // times larger, the page smoothed as a browser enlarges a canvas kept at CSS pixels (bilinear,
+    // pixel centres on pixel centres), or with `sharpPage` drawn at device resolution, each page
+    // pixel the block of device pixels whose centres fall in it. The window rectangle is in device
+    // pixels. Ctrl+0 resets the page zoom only, never this.
+    double scale = 1.0;
+    bool sharpPage = false;
+    // The screen in device pixels; a scaled page needs a larger one (e.g. 2560 x 1600).
+    int screenWidth = 1280;
+    int screenHeight = 1024;
 };
 
 class SimDesktop : public PictureDesktop
@@ -62,6 +72,7 @@ class SimDesktop : public PictureDesktop
     static constexpr WindowId kGameWindowId = 0x2A00001;
     static constexpr WindowId kTerminalId = 0x2A00002;
     static constexpr WindowId kDockId = 0x2A00003;
+    // The default screen size (SimDesktopOptions::screenWidth/screenHeight).
     static constexpr int kScreenWidth = 1280;
     static constexpr int kScreenHeight = 1024;
 
@@ -75,7 +86,8 @@ class SimDesktop : public PictureDesktop
     const Game& GameState() const { return m_game; }
     GameTotals Totals() const;
     Scene CurrentScene() const;
-    // Where the page's top-left and the game's origin lie on the screen now (at 100 % zoom).
+    // Where the page's top-left lies on the screen now, and the screen pixel that shows the
+    // centre of a game pixel (at 100 % zoom, at the device scale).
     Point PageTopLeft();
     Point ScreenPointOf(GamePoint point);
 
@@ -117,7 +129,7 @@ class SimDesktop : public PictureDesktop
 
     // --- Desktop ---
     bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override;
-    Point ScreenSize() override { return {kScreenWidth, kScreenHeight}; }
+    Point ScreenSize() override { return {m_options.screenWidth, m_options.screenHeight}; }
     void ButtonDown(MouseButton button) override;
     // The check and the press under the desktop's lock: nothing scripted comes between them.
     bool PressIf(MouseButton button, const std::function<bool()>& check) override;
@@ -167,6 +179,10 @@ class SimDesktop : public PictureDesktop
     Rect UpdatePage(bool odd);
     void BuildGamePicture(const WindowInfo& window);
     void DrawPagePart(const Rect& pageRect);
+    // The browser chrome's height in device pixels.
+    int ChromeHeight() const;
+    // The window pixels that show the page rectangle (page coordinates) at 100 % zoom.
+    Rect WindowRectOfPage(const Rect& pageRect) const;
     void Compose(const Rect& screenRect, const std::vector<WindowInfo>& windows);
     const CExtBitmap& PictureOf(const WindowInfo& window);
 
@@ -212,6 +228,7 @@ class SimDesktop : public PictureDesktop
     CExtBitmap m_chrome;
     CExtBitmap m_gamePicture; // the browser window: chrome, page, and blank beyond the page
     CExtBitmap m_screen;
+    std::shared_ptr<const CExtBitmap> m_wallpaper;
     std::map<WindowId, CExtBitmap> m_pictures; // the other windows
     std::optional<std::uint64_t> m_drawnVersion;
     std::optional<int> m_drawnResult; // the result on the drawn page, when it shows one
