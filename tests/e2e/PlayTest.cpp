@@ -26,7 +26,10 @@ class PlayTest : public BrowserFixture
     PlayTest() { serverArgs = {"--seed", "3", "--triples-per-game", "2"}; }
 
     // Quorrel's totals from `run` against the game's own, which must have seen no stray click.
-    void ExpectTheGamesCounts(PlayRun& run, int games) { ::ExpectTheGamesCounts(run, browser.Get("/stats"), games); }
+    void ExpectTheGamesCounts(PlayRun& run, int games)
+    {
+        ::ExpectTheGamesCounts(run, browser.Get("/stats"), games);
+    }
 
     // The shortest period Quorrel allows: whole games in a few seconds.
     const std::vector<std::string> kFast = {"--period", "400"};

@@ -84,7 +84,8 @@ std::string PracticeBrowser::Start(const std::string& browser, const std::vector
     if (pipe(out) != 0) return "no pipe";
     std::vector<std::string> argv = {"bash", QUORREL_PRACTICE_SH, browser, QUORREL_SERVE};
     argv.insert(argv.end(), serverArgs.begin(), serverArgs.end());
-    m_launcher = SpawnProcess(argv, {"QUORREL_PRACTICE_LOGS=" + ArtifactDir(), "QUORREL_PRACTICE_SCALE=" + scale}, out[1]);
+    m_launcher = SpawnProcess(
+        argv, {"QUORREL_PRACTICE_LOGS=" + ArtifactDir(), "QUORREL_PRACTICE_SCALE=" + scale}, out[1]);
     close(out[1]);
     if (!m_launcher) {
         close(out[0]);
