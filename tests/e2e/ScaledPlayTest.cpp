@@ -1,0 +1,155 @@
+// Quorrel playing the practice game at display scales above 1, each in a private X session big
+// enough for the enlarged window: the scale set by the browser's own flag or pref, or by the
+// desktop's Xft.dpi, the game enlarged smoothed by the browser or drawn sharp by the page. Whole
+// games counted as the game counts them with no stray click; a factor Quorrel cannot read ends
+// play with that reason and no click at all.
+#include "platform/x11/X11Desktop.h"
+#include "sim/render/Render.h"
+#include "sim/render/Scene.h"
+#include "tests/e2e/PageOnScreen.h"
+#include "tests/e2e/PlayRun.h"
+#include "tests/e2e/PracticeBrowser.h"
+#include "tests/e2e/ScaledDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+struct ScaledCase
+{
+    std::string name;    // test name and screenshot name
+    std::string browser; // "chromium" or "firefox"
+    std::string scale;   // as practice.sh takes it: a factor, or "desktop" to follow Xft.dpi
+    int dpi = 0;         // Xft.dpi of the session; 0 leaves it unset
+    bool sharp = false;  // the page draws at device resolution (glimmerhob-serve --sharp)
+
+    double Factor() const { return scale == "desktop" ? dpi / 96.0 : std::stod(scale); }
+};
+
+void PrintTo(const ScaledCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScaledPlay
+{
+  protected:
+    // The session, the game (short games, as PlayTest plays them) and the browser at the case's
+    // scale; a screenshot of the page for the record. Skips when a program is missing.
+    void StartGame(const ScaledCase& c)
+    {
+        const std::string program = c.browser == "chromium" ? "chromium" : "firefox-esr";
+        for (const std::string& needed :
+             {program, std::string("Xvfb"), std::string("openbox"), std::string("xdotool")})
+            if (!HaveProgram(needed)) GTEST_SKIP() << needed << " is not installed";
+        session = std::make_unique<ScaledDesktop>(c.dpi);
+        ASSERT_EQ(session->Error(), "");
+        std::string error;
+        desktop = X11Desktop::Open(session->Display().c_str(), error);
+        ASSERT_TRUE(desktop) << error;
+        std::vector<std::string> serverArgs = {"--seed", "3", "--triples-per-game", "2"};
+        if (c.sharp) serverArgs.push_back("--sharp");
+        ASSERT_EQ(browser.Start(c.browser, serverArgs, c.scale), "");
+        CaptureScreen(*desktop).ToBitmap().SavePng(PracticeBrowser::ArtifactDir() + "/scaled-" + c.name +
+                                                   ".png");
+        // The browser really runs at the factor: its window is that many times its CSS width
+        // (1024, or 1040 for Firefox) in device pixels, give or take the rounding of a fraction.
+        const double cssWidth = c.browser == "chromium" ? 1024 : 1040;
+        ASSERT_NEAR(session->ClientRect(browser.Window()).Width(), cssWidth * c.Factor(), 1.0)
+            << "the browser is not at " << c.Factor() << "x";
+    }
+
+    // Declared in this order so the browser ends first and the X server last.
+    std::unique_ptr<ScaledDesktop> session;
+    std::unique_ptr<X11Desktop> desktop;
+    PracticeBrowser browser;
+    const std::vector<std::string> kFast = {"--period", "400"};
+};
+
+class ScaledPlayTest : public ScaledPlay, public ::testing::TestWithParam<ScaledCase>
+{
+  protected:
+    void SetUp() override { StartGame(GetParam()); }
+};
+
+TEST_P(ScaledPlayTest, ThreeGamesCountedAsTheGameCountsThem)
+{
+    PlayRun run({"--games", "3", kFast[0], kFast[1]});
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.Wait(180s), 0) << run.Output();
+    ExpectTheGamesCounts(run, browser.Get("/stats"), 3);
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledPlayTest,
+                         ::testing::Values(ScaledCase{"chromium_1_25", "chromium", "1.25"},
+                                           ScaledCase{"firefox_1_5", "firefox", "1.5"},
+                                           ScaledCase{"chromium_xft_dpi_192", "chromium", "desktop", 192},
+                                           ScaledCase{"chromium_1_5_sharp", "chromium", "1.5", 0, true}),
+                         [](const auto& param) { return param.param.name; });
+
+class UnreadableScaleTest : public ScaledPlay, public ::testing::Test
+{
+};
+
+// 110 % is no scale a desktop uses: Quorrel does not guess, it gives up naming the scale, and
+// the game never sees a press.
+TEST_F(UnreadableScaleTest, GivesUpNamingTheScaleWithoutAClick)
+{
+    StartGame({"chromium_1_1", "chromium", "1.1"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    PlayRun run({"--games", "1", "--give-up", "8", kFast[0], kFast[1]});
+    ASSERT_TRUE(run.Started());
+    const auto code = run.Wait(60s);
+    ASSERT_TRUE(code) << "no exit within a minute\n" << run.Output();
+    EXPECT_NE(*code, 0) << run.Output();
+    EXPECT_NE(run.Output().find("scale"), std::string::npos) << run.Output();
+    const json state = browser.Get("/state");
+    EXPECT_EQ(state["presses"], 0) << state.dump();
+    EXPECT_EQ(browser.Get("/stats")["stray_clicks"], json::array());
+    EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+}
+
+using SharpPageTest = UnreadableScaleTest;
+
+// glimmerhob-serve --sharp at 1.5: every device pixel of the game area shows one of the page
+// pixels it covers, as a nearest-neighbour enlargement does, never a blend of them (Chromium
+// rounds the source column down on some parts of the canvas and to the nearest on others, so
+// either is taken). A page the browser enlarges smoothed fails here.
+TEST_F(SharpPageTest, EveryGamePixelIsACrispBlock)
+{
+    StartGame({"chromium_1_5_sharp_page", "chromium", "1.5", 0, true});
+    if (IsSkipped() || HasFatalFailure()) return;
+    const auto state = browser.WaitDrawn(5s);
+    ASSERT_TRUE(state) << "the page never drew its frame";
+    sim::Scene scene;
+    std::string error;
+    ASSERT_TRUE(sim::SceneFromJson((*state)["scene"], scene, error)) << error;
+    const CExtBitmap page = sim::RenderWindow(scene, sim::PageLayout{});
+    const Rect client = session->ClientRect(browser.Window()); // Chromium's app window: the page
+    const ScreenShot shot = CaptureScreen(*desktop);
+    ASSERT_EQ(browser.Get("/state")["version"], (*state)["version"]) << "the game changed meanwhile";
+
+    const double f = 1.5;
+    int blended = 0;
+    for (int dy = int(90 * f); dy < int(510 * f); ++dy)
+        for (int dx = int(220 * f); dx < int(734 * f); ++dx) {
+            const int x0 = int(std::floor(dx / f)), x1 = int(std::floor((dx + 0.5) / f));
+            const int y0 = int(std::floor(dy / f)), y1 = int(std::floor((dy + 0.5) / f));
+            const COLORREF seen = shot.At(client.left + dx, client.top + dy);
+            blended += seen != page.GetPixel(x0, y0) && seen != page.GetPixel(x1, y0) &&
+                       seen != page.GetPixel(x0, y1) && seen != page.GetPixel(x1, y1);
+        }
+    EXPECT_EQ(blended, 0) << "device pixels that are no page pixel they cover";
+}
+
+} // namespace
