@@ -27,10 +27,10 @@ constexpr int kOrangeConfirmCount = 10;
 constexpr int kTrackRadius = 25; // phase 7: the last match point +- this
 constexpr int kStripHalfWidth = 30;
 
-// An enlarged anchor is found roughly first: its pixels near the ball's edges change with where
-// the browser's pixel grid falls, by up to a fifth of the contrast there for the nearest of
-// the needles made.
-constexpr int kRoughTolerance = 60;
+// An enlarged anchor is found roughly first by a block of its body colour, which any enlarged
+// ball shows whole whatever the factor, filter and grid (two rows of eight at 125 %).
+constexpr int kBodyTolerance = 20;
+constexpr int kBodyLeft = 2, kBodyTop = 6; // where the flat middle starts in the anchor
 // Then placed to a quarter of a device pixel, and accepted when the anchor brought back is as
 // near its picture as this (browsers' own smoothing is a few levels off pure bilinear).
 constexpr int kFitTolerance = 40;
@@ -90,8 +90,11 @@ GameScreen::GameScreen(Desktop& desktop)
     : m_desktop(desktop), m_bmpAnchor(LoadPictureResource(res::IDB_ANCHOR)),
       m_bmpStrip(LoadPictureResource(res::IDB_PLAY_AGAIN_STRIP)),
       m_bmpStripHover(LoadPictureResource(res::IDB_PLAY_AGAIN_STRIP_HOVER)),
-      m_bmpOkLettering(LoadPictureResource(res::IDB_OK_LETTERING))
+      m_bmpOkLettering(LoadPictureResource(res::IDB_OK_LETTERING)), m_bmpBodyBlock(8, 2)
 {
+    for (int y = 0; y < m_bmpBodyBlock.Height(); ++y)
+        for (int x = 0; x < m_bmpBodyBlock.Width(); ++x)
+            m_bmpBodyBlock.SetPixel(x, y, kAnchorBody);
 }
 
 GameScreen::~GameScreen() = default;
@@ -236,7 +239,7 @@ bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const Di
     // have a Play Again strip in its place) the picture brought back at the kept placement.
     if (kept != nullptr) {
         // Most often the game has not moved: its anchor is where it was.
-        if (FitScale(*kept, 0.0, found) || SearchScaled(kept->factor, left, top, right, bottom, found))
+        if (FitScale(*kept, found) || SearchScaled({kept->factor}, left, top, right, bottom, found))
             return true;
         m_scale = *kept;
         Point a;
@@ -255,9 +258,7 @@ bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const Di
         found = DisplayScale{1.0, ScaleFilter::Smooth, double(p.x - kAnchorGameX), double(p.y - kAnchorGameY)};
         return true;
     }
-    for (const double factor : ScalesToSearch())
-        if (SearchScaled(factor, left, top, right, bottom, found)) return true;
-    return false;
+    return SearchScaled(ScalesToSearch(), left, top, right, bottom, found);
 }
 
 std::vector<double> GameScreen::ScalesToSearch() const
@@ -274,82 +275,92 @@ std::vector<double> GameScreen::ScalesToSearch() const
     return factors;
 }
 
-const std::vector<GameScreen::ScaledNeedle>& GameScreen::NeedlesFor(double factor)
+bool GameScreen::SearchScaled(const std::vector<double>& factors, int left, int top, int right, int bottom,
+                              DisplayScale& found)
 {
-    for (const std::vector<ScaledNeedle>& n : m_scaledNeedles)
-        if (n.front().factor == factor) return n;
-    // The enlarged anchor's pixels whose blend reads only the anchor's own pixels, with the
-    // device grid on the anchor's edge and half a pixel off it, across and down: the grid
-    // falls somewhere between, at most a quarter pixel from one of them.
-    std::vector<ScaledNeedle> needles;
-    for (const double phaseY : {0.0, 0.5})
-        for (const double phaseX : {0.0, 0.5}) {
-            const PixelImage whole = Enlarge(m_bmpAnchor, factor, ScaleFilter::Smooth, phaseX, phaseY);
-            const auto first = [factor](double phase) { return int(std::ceil(phase + 0.5 * factor - 0.5)); };
-            const auto last = [factor](double phase, int size) {
-                return int(std::floor(phase + (size - 0.5) * factor - 0.5));
-            };
-            const int left = first(phaseX), top = first(phaseY);
-            needles.push_back({factor,
-                               CropBitmap(whole, left, top, last(phaseX, m_bmpAnchor.Width()),
-                                          last(phaseY, m_bmpAnchor.Height())),
-                               left - phaseX, top - phaseY});
+    if (m_capture.IsEmpty() || m_capture.Image().IsPaletted() || m_bmpAnchor.IsEmpty() || factors.empty())
+        return false;
+    // Blocks of the ball's light body colour in raster order of their corner; each is taken as
+    // the top-left of the body's flat middle and fitted at every factor, or passed over.
+    const int nw = m_bmpBodyBlock.Width(), nh = m_bmpBodyBlock.Height();
+    int fromX = left, fromY = top;
+    for (int tries = 0; tries < kRoughCandidates; ++tries) {
+        ImagePoint c;
+        {
+            MatchToleranceScope tolerance(kBodyTolerance);
+            if (!FindTemplateInRegion(m_capture, m_bmpBodyBlock, fromX, fromY, right, fromY + nh - 1, c) &&
+                (fromY + 1 > bottom ||
+                 !FindTemplateInRegion(m_capture, m_bmpBodyBlock, left, fromY + 1, right, bottom, c)))
+                return false;
         }
-    m_scaledNeedles.push_back(std::move(needles));
-    return m_scaledNeedles.back();
-}
-
-bool GameScreen::SearchScaled(double factor, int left, int top, int right, int bottom, DisplayScale& found)
-{
-    if (m_capture.IsEmpty() || m_capture.Image().IsPaletted() || m_bmpAnchor.IsEmpty()) return false;
-    for (const ScaledNeedle& needle : NeedlesFor(factor)) {
-        const int nw = needle.image.Width(), nh = needle.image.Height();
-        // Rough matches in raster order of their corner; each is placed exactly or passed over.
-        int fromX = left, fromY = top;
-        for (int tries = 0; tries < kRoughCandidates; ++tries) {
-            ImagePoint c;
-            {
-                MatchToleranceScope tolerance(kRoughTolerance);
-                if (!FindTemplateInRegion(m_capture, needle.image, fromX, fromY, right, fromY + nh - 1, c) &&
-                    (fromY + 1 > bottom ||
-                     !FindTemplateInRegion(m_capture, needle.image, left, fromY + 1, right, bottom, c)))
-                    break;
-            }
-            const int cornerX = c.x - nw / 2, cornerY = c.y - nh / 2;
-            const DisplayScale rough{factor, ScaleFilter::Smooth, cornerX - needle.offsetX - kAnchorLeft * factor,
-                                     cornerY - needle.offsetY - kAnchorTop * factor};
-            if (FitScale(rough, 0.5, found)) return true;
-            fromX = cornerX + 1;
-            fromY = cornerY;
-        }
+        const int cornerX = c.x - nw / 2, cornerY = c.y - nh / 2;
+        for (const double factor : factors)
+            if (FitBlock(factor, cornerX, cornerY, found)) return true;
+        fromX = cornerX + 1;
+        fromY = cornerY;
     }
     return false;
 }
 
-bool GameScreen::FitScale(const DisplayScale& rough, double reach, DisplayScale& found) const
+bool GameScreen::FitBlock(double factor, int cornerX, int cornerY, DisplayScale& found) const
+{
+    // The first device pixel wholly on the flat middle (game columns 2 to 10, rows 6 to 8 of
+    // the anchor) lies where the blend (smooth) or the nearest pixel (sharp) first reads only
+    // it: that puts the anchor's corner within the pixel before (x, y), or a pixel after when
+    // a pixel just off the middle is near enough the body colour to pass.
+    std::vector<DisplayScale> trials;
+    for (const ScaleFilter filter : {ScaleFilter::Smooth, ScaleFilter::Sharp}) {
+        const double lead = filter == ScaleFilter::Smooth ? 0.5 : 0.0;
+        const double x = cornerX - (kBodyLeft + lead) * factor + 0.5 - kAnchorLeft * factor;
+        const double y = cornerY - (kBodyTop + lead) * factor + 0.5 - kAnchorTop * factor;
+        // Browsers put the game's pixels on a grid of quarter device pixels at these factors.
+        const auto grid = [](double v) { return std::floor(v / kFitStep) * kFitStep; };
+        for (double oy = grid(y - 1.0); oy <= y + 1.0; oy += kFitStep)
+            for (double ox = grid(x - 1.0); ox <= x + 1.0; ox += kFitStep)
+                trials.push_back({factor, filter, ox, oy});
+    }
+    return FitAnchor(trials, found);
+}
+
+bool GameScreen::FitScale(const DisplayScale& placed, DisplayScale& found) const
+{
+    return FitAnchor({{placed.factor, ScaleFilter::Smooth, placed.originX, placed.originY},
+                      {placed.factor, ScaleFilter::Sharp, placed.originX, placed.originY}},
+                     found);
+}
+
+bool GameScreen::FitAnchor(const std::vector<DisplayScale>& trials, DisplayScale& found) const
 {
     const int size = m_bmpAnchor.Width();
     PixelImage back(size, m_bmpAnchor.Height());
     const PixelRows device = PixelRows::Of(m_capture.Image());
-    int best = INT_MAX;
-    for (const ScaleFilter filter : {ScaleFilter::Smooth, ScaleFilter::Sharp})
-        for (double dy = -reach; dy <= reach + 1e-9; dy += kFitStep)
-            for (double dx = -reach; dx <= reach + 1e-9; dx += kFitStep) {
-                const DisplayScale trial{rough.factor, filter, rough.originX + dx, rough.originY + dy};
-                Unscale(device, 0, 0, trial, kAnchorLeft, kAnchorTop, PixelRows::Of(back));
-                int worst = 0;
-                for (int y = 0; y < back.Height() && worst < best; ++y)
-                    for (int x = 0; x < size && worst < best; ++x) {
-                        const COLORREF a = back.GetPixel(x, y), b = m_bmpAnchor.GetPixel(x, y);
-                        for (int shift = 0; shift < 24; shift += 8)
-                            worst = std::max(worst, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
-                    }
-                if (worst < best) {
-                    best = worst;
-                    found = trial;
-                }
+    int best = kFitTolerance;
+    std::vector<DisplayScale> nearest; // the trials that bring it back best
+    for (const DisplayScale& trial : trials) {
+        Unscale(device, 0, 0, trial, kAnchorLeft, kAnchorTop, PixelRows::Of(back));
+        int worst = 0;
+        for (int y = 0; y < back.Height() && worst <= best; ++y)
+            for (int x = 0; x < size && worst <= best; ++x) {
+                const COLORREF a = back.GetPixel(x, y), b = m_bmpAnchor.GetPixel(x, y);
+                for (int shift = 0; shift < 24; shift += 8)
+                    worst = std::max(worst, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
             }
-    return best <= kFitTolerance;
+        if (worst > best) continue;
+        if (worst < best || (!nearest.empty() && nearest.front().filter != trial.filter)) nearest.clear();
+        if (nearest.empty() || nearest.front().filter == trial.filter) nearest.push_back(trial);
+        best = worst;
+    }
+    if (nearest.empty()) return false;
+    // A sharp picture reads the same from a range of placements: the middle one puts every
+    // game pixel's centre furthest from the edges of its block.
+    const auto [left, right] = std::minmax_element(nearest.begin(), nearest.end(),
+                                                   [](auto& a, auto& b) { return a.originX < b.originX; });
+    const auto [top, bottom] = std::minmax_element(nearest.begin(), nearest.end(),
+                                                   [](auto& a, auto& b) { return a.originY < b.originY; });
+    found = nearest.front();
+    found.originX = (left->originX + right->originX) / 2;
+    found.originY = (top->originY + bottom->originY) / 2;
+    return true;
 }
 
 std::string GameScreen::GuessUnreadableScale() const

@@ -109,10 +109,16 @@ class GameScreen
     // The game in the inclusive region of the capture, at 100 % or a scale searched for; with
     // `kept`, at that scale only, near where it was. How it is drawn goes to `found`.
     bool SearchRegion(int left, int top, int right, int bottom, const DisplayScale* kept, DisplayScale& found);
-    // The anchor drawn larger by `factor` in the inclusive region: the scale found, or false.
-    bool SearchScaled(double factor, int left, int top, int right, int bottom, DisplayScale& found);
-    // The exact placement and filter near a rough one, judged on the anchor brought back.
-    bool FitScale(const DisplayScale& rough, double reach, DisplayScale& found) const;
+    // The anchor drawn larger by one of `factors` in the inclusive region: the scale found.
+    bool SearchScaled(const std::vector<double>& factors, int left, int top, int right, int bottom,
+                      DisplayScale& found);
+    // The placement and filter at `factor` that puts the anchor's flat middle first at the
+    // device pixel (cornerX, cornerY).
+    bool FitBlock(double factor, int cornerX, int cornerY, DisplayScale& found) const;
+    // `placed`, smooth or sharp, if the anchor shows there.
+    bool FitScale(const DisplayScale& placed, DisplayScale& found) const;
+    // The trial that brings the anchor back nearest its picture, if near enough.
+    bool FitAnchor(const std::vector<DisplayScale>& trials, DisplayScale& found) const;
     // The game drawn at a scale none of the searches read: the text for the user, else "".
     std::string GuessUnreadableScale() const;
     // The factors to search, the one in use (or last used) first.
@@ -159,14 +165,7 @@ class GameScreen
     PixelImage m_bmpOkLettering;
 
     // Display scale.
-    struct ScaledNeedle
-    {
-        double factor;
-        PixelImage image; // the anchor enlarged, cut to the pixels its own pixels decide
-        double offsetX, offsetY; // where its (0, 0) lies from the anchor's top-left corner
-    };
-    std::vector<std::vector<ScaledNeedle>> m_scaledNeedles;
-    const std::vector<ScaledNeedle>& NeedlesFor(double factor); // made when first asked
+    PixelImage m_bmpBodyBlock; // the anchor's body colour, as an enlarged ball always shows it
     DisplayScale m_scale;          // of the located game (factor 1 and the anchor's place at 100 %)
     double m_dLastFactor = 1.0;    // the factor last found, searched first after a loss
     std::string m_strUnreadableScale;

@@ -3,6 +3,8 @@
 // it, input recorded as text and time virtual.
 #include "screen/GameScreen.h"
 
+#include "screen/DisplayScale.h"
+
 #include "framework/MouseInput.h"
 #include "resources/ResourceIds.h"
 #include "sim/render/RandomScene.h"
@@ -10,6 +12,7 @@
 #include "sim/render/ScreenArt.h"
 #include "sim/render/ScreenPaint.h"
 #include "tests/support/ScriptedDesktop.h"
+#include "textrecog/WindowCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +111,7 @@ class GameScreenTest : public ::testing::Test
     void Show(std::vector<Shown> windows)
     {
         CExtBitmap picture;
-        picture.Create(kScreenWidth, kScreenHeight, kDesk);
+        picture.Create(m_screenSize.x, m_screenSize.y, kDesk);
         std::vector<WindowInfo> infos;
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             const Rect& r = it->info.rect;
@@ -149,6 +152,7 @@ class GameScreenTest : public ::testing::Test
     ScriptedDesktop desktop;
     GameScreen screen{desktop};
     std::vector<Shown> m_shown;
+    Point m_screenSize{kScreenWidth, kScreenHeight};
 };
 
 std::vector<int> Phases(int last)
@@ -618,3 +622,125 @@ TEST_F(GameScreenTest, ABrowserClosedAndOpenedAgainIsFoundByTheSearchAlone)
     EXPECT_LE(Locate().size(), 6u);
     EXPECT_EQ(screen.LocatedWindow(), kBrowser + 100);
 }
+
+namespace {
+
+// --- the game drawn larger, as browsers draw it on a screen at 125-200 % ---
+
+// A page that fits a 2560 x 1600 screen at 200 %: the game's origin at page (70, 0).
+constexpr int kPageWidth = 640, kPageHeight = 540, kScaledOriginX = 70;
+constexpr Point kScaledPlace{30, 20}; // the browser window's top-left on the screen
+
+struct ScaledCase
+{
+    double factor;
+    double phase; // where the device grid falls, in device pixels, across and down
+    ScaleFilter filter;
+};
+
+std::string Name(const ScaledCase& c)
+{
+    return std::to_string(int(c.factor * 100)) + " % " + (c.filter == ScaleFilter::Sharp ? "sharp" : "smooth") +
+           ", grid at " + std::to_string(c.phase);
+}
+
+// How the game is placed in the window when drawn as `c` says.
+DisplayScale PlacedAs(const ScaledCase& c)
+{
+    return {c.factor, c.filter, c.phase + kScaledOriginX * c.factor, kTitleBar + c.phase};
+}
+
+CExtBitmap ToBitmap(const PixelImage& image)
+{
+    std::vector<COLORREF> pixels;
+    pixels.reserve(std::size_t(image.Width()) * image.Height());
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            pixels.push_back(image.GetPixel(x, y));
+    CExtBitmap bitmap;
+    bitmap.SetPixelsTopDown(image.Width(), image.Height(), pixels);
+    return bitmap;
+}
+
+// The page showing `scene` enlarged as `c` says, in a browser window just big enough for it.
+Shown ScaledBrowser(const ScaledCase& c, const sim::Scene& scene = {})
+{
+    const CExtBitmap page =
+        GamePage({0, 0, kPageWidth, kPageHeight + kTitleBar}, kScaledOriginX, 0, scene);
+    CExtBitmap enlarged = ToBitmap(Enlarge(ToPixelImage(page), c.factor, c.filter, c.phase, c.phase));
+    const auto [w, h] = enlarged.GetSize();
+    const Rect rect{kScaledPlace.x, kScaledPlace.y, kScaledPlace.x + w, kScaledPlace.y + h + kTitleBar};
+    Shown shown = Window(kBrowser, "Chromium", rect, std::move(enlarged));
+    shown.info.title = "Glimmerhob - Zentava - Chromium";
+    return shown;
+}
+
+class ScaledGameScreenTest : public GameScreenTest
+{
+  protected:
+    ScaledGameScreenTest() { m_screenSize = {2560, 1600}; }
+
+    // The largest difference of any colour byte between the game area read through the
+    // locator and the one drawn at 100 %.
+    int GameAreaError(GameScreen& located, const sim::Scene& scene)
+    {
+        const Rect area = located.GameAreaInWindow();
+        const Rect onScreen{kScaledPlace.x + area.left, kScaledPlace.y + area.top, kScaledPlace.x + area.right,
+                            kScaledPlace.y + area.bottom};
+        CExtBitmap read;
+        int bits = 0;
+        if (!located.CaptureGameArea(onScreen, read, bits)) return 256;
+        const CExtBitmap truth = sim::RenderGameArea(scene);
+        if (read.GetSize() != truth.GetSize()) return 256;
+        int most = 0;
+        for (int y = 0; y < 420; ++y)
+            for (int x = 0; x < 514; ++x)
+                for (int shift = 0; shift < 24; shift += 8)
+                    most = std::max(most, std::abs(int(read.GetPixel(x, y) >> shift & 0xFF) -
+                                                   int(truth.GetPixel(x, y) >> shift & 0xFF)));
+        return most;
+    }
+};
+
+const ScaledCase kScaledCases[] = {
+    {1.25, 0.0, ScaleFilter::Smooth},  {1.25, 0.5, ScaleFilter::Smooth},  {1.5, 0.5, ScaleFilter::Smooth},
+    {1.75, 0.25, ScaleFilter::Smooth}, {2.0, 0.0, ScaleFilter::Smooth},   {1.25, 0.75, ScaleFilter::Sharp},
+    {1.5, 0.0, ScaleFilter::Sharp},    {2.0, 0.0, ScaleFilter::Sharp},
+};
+
+TEST_F(ScaledGameScreenTest, FindsTheScaleAndItsPlacementAndReadsTheGameAreaBack)
+{
+    const sim::Scene board = sim::RandomScene(11);
+    for (const ScaledCase& c : kScaledCases) {
+        SCOPED_TRACE(Name(c));
+        GameScreen fresh(desktop);
+        Show({ScaledBrowser(c, board)});
+        Locate(fresh);
+        ASSERT_NE(fresh.LocatedWindow(), 0u);
+        const DisplayScale expected = PlacedAs(c);
+        const DisplayScale& found = fresh.Scale();
+        EXPECT_EQ(found.factor, expected.factor);
+        EXPECT_EQ(found.filter, expected.filter);
+        // Smooth pictures fix the placement exactly; sharp ones within a block, so every game
+        // pixel's centre must land in its own block.
+        if (c.filter == ScaleFilter::Smooth) {
+            EXPECT_DOUBLE_EQ(found.originX, expected.originX);
+            EXPECT_DOUBLE_EQ(found.originY, expected.originY);
+        }
+        for (int g = -60; g < 540; g += 7) {
+            EXPECT_EQ(int(std::floor((found.DeviceX(g) + 0.5 - expected.originX) / c.factor)), g);
+            EXPECT_EQ(int(std::floor((found.DeviceY(g) + 0.5 - expected.originY) / c.factor)), g);
+        }
+        EXPECT_EQ(fresh.GetAnchor(), (Point{found.DeviceX(GameScreen::kAnchorGameX),
+                                            found.DeviceY(GameScreen::kAnchorGameY)}));
+        // Kept: tracked where it is, at the same placement.
+        const DisplayScale before = found;
+        EXPECT_TRUE(fresh.LocateGameArea());
+        EXPECT_EQ(fresh.SearchPhase(), 7);
+        EXPECT_DOUBLE_EQ(fresh.Scale().originX, before.originX);
+        EXPECT_DOUBLE_EQ(fresh.Scale().originY, before.originY);
+        EXPECT_LE(GameAreaError(fresh, board), c.filter == ScaleFilter::Sharp ? 0 : 2);
+    }
+}
+
+} // namespace
