@@ -122,6 +122,7 @@ QImage CBoardView::Render(int factor)
 void CBoardView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    // The painter's device: the window's, or the picture a grab renders into.
-    painter.drawImage(0, 0, Render(WholeFactor(*painter.device())));
+    // The painter's scale to device pixels: the window's ratio, or that of a picture a grab
+    // renders into (whose painter still names this widget as its device).
+    painter.drawImage(0, 0, Render(std::max(1, int(std::lround(painter.deviceTransform().m11())))));
 }

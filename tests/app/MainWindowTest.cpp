@@ -1,6 +1,7 @@
 // The main window on a real display: its pixels against the skin and the button faces at the
 // places of the layout, each face in each state, Collapse and Expand, every way of closing it,
-// and "stays on top". Screenshots are kept as artifacts.
+// and "stays on top". The skin and the text slots are also checked painted at the 2x of a
+// dense screen. Screenshots are kept as artifacts.
 #include "app/CAboutDlg.h"
 #include "app/CBoardView.h"
 #include "app/CGlimmerhobDlg.h"
@@ -112,30 +113,47 @@ TEST_F(MainWindowTest, ExpandedWindowIsTheMenuBarAndTheSkinWithEachButtonOnItsPl
         EXPECT_TRUE(DiffersIn(grab, expected, text)) << "nothing written at " << text.x() << ", " << text.y();
 }
 
-// The rows of `slot` where the client as painted differs from the bare skin: first and last.
-std::pair<int, int> InkRows(CGlimmerhobDlg& dialog, int slot)
+// The checks of the client's painting, at each whole factor a screen draws it at (device
+// pixels; the 1x layout's rows and columns are found by dividing by the factor).
+class ScaledMainWindowTest : public MainWindowTest, public ::testing::WithParamInterface<int>
 {
-    const QImage painted = dialog.Client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    return InkSpan(painted, ExpectedClient(0, skin::kHeight, NormalFaces()), dialog.SlotRect(slot), Qt::Vertical);
+};
+
+TEST_P(ScaledMainWindowTest, TheClientPaintsTheSkinAndTheFacesInBlocksAndTheLettersAtFullSize)
+{
+    const int factor = GetParam();
+    const QImage painted = PaintedAt(*dialog->Client(), factor);
+    SaveArtifact(painted, QStringLiteral("client-%1x").arg(factor));
+    const std::vector<QRect> texts = Enlarged(TextRects(*dialog), factor);
+    EXPECT_EQ(Difference(painted, Enlarged(ExpectedClient(0, skin::kHeight, NormalFaces()), factor), texts), "");
+    if (factor == 1) return;
+    // The three statistics lines and the status line are written (the clock field is empty).
+    for (const QRect& text : {texts[0], texts[1], texts[2], texts[3]})
+        EXPECT_FALSE(AllBlocks(painted, text, factor)) << "enlarged 1x letters at " << text.x() << ", " << text.y();
 }
 
-TEST_F(MainWindowTest, SlotTextIsCentredInItsStripClearOfTheFrame)
+TEST_P(ScaledMainWindowTest, SlotTextIsCentredInItsStripClearOfTheFrame)
 {
+    const int factor = GetParam();
+    const QImage skin = Enlarged(ExpectedClient(0, skin::kHeight, NormalFaces()), factor);
     const std::pair<int, const char*> texts[] = {
         {0, "Waiting"}, {0, "Playing"}, {0, "Game Not Found"}, {1, "0:01:23"}};
     for (const auto& [slot, text] : texts) {
         SCOPED_TRACE(text);
         dialog->SetStatusText(slot, QString::fromUtf8(text));
-        const QRect rect = dialog->SlotRect(slot);
-        const auto [first, last] = InkRows(*dialog, slot);
+        const QRect rect = Enlarged(dialog->SlotRect(slot), factor);
+        // The rows where the client as painted differs from the bare skin: first and last.
+        const auto [first, last] = InkSpan(PaintedAt(*dialog->Client(), factor), skin, rect, Qt::Vertical);
         ASSERT_GE(first, 0) << "nothing written";
-        EXPECT_LT(last, rect.bottom()) << "ink on the slot's last row, against the frame";
-        EXPECT_GT(first, rect.top()) << "ink on the slot's first row";
-        EXPECT_LE(std::abs((first + last) - (rect.top() + rect.bottom())), 2)
+        EXPECT_LT(last / factor, rect.bottom() / factor) << "ink on the slot's last row, against the frame";
+        EXPECT_GT(first / factor, rect.top() / factor) << "ink on the slot's first row";
+        EXPECT_LE(std::abs((first + last) - (rect.top() + rect.bottom())), 2 * factor)
             << "ink from row " << first << " to " << last << " in rows " << rect.top() << " to " << rect.bottom();
     }
-    SaveArtifact(GrabFromScreen(*dialog), QStringLiteral("window-slot-texts"));
+    SaveArtifact(PaintedAt(*dialog, factor), QStringLiteral("window-slot-texts-%1x").arg(factor));
 }
+
+INSTANTIATE_TEST_SUITE_P(Factor, ScaledMainWindowTest, ::testing::Values(1, 2));
 
 TEST_F(MainWindowTest, ARightClickShowsTheWindowMenuWhoseAboutItemRunsTheAboutBox)
 {
