@@ -43,5 +43,6 @@ void PrepareQtEnvironment()
     qunsetenv("QT_USE_PHYSICAL_DPI");
     DropUnless("QT_SCALE_FACTOR", IsWholeFactor);
     DropUnless("QT_SCREEN_SCALE_FACTORS", AreWholeScreenFactors);
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
 }

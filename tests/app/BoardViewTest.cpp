@@ -67,7 +67,8 @@ class BoardViewTest : public ::testing::Test
     {
         if (factor == 1) return;
         for (const QRect& line : StatsRects(factor))
-            EXPECT_FALSE(AllBlocks(panel, line, factor)) << "the line at " << line.y() << " is enlarged 1x text";
+            EXPECT_FALSE(AllBlocks(panel, line, factor))
+                << "the line at " << line.y() << " is enlarged 1x text";
     }
 
     int factor = 1;
@@ -229,7 +230,8 @@ TEST_P(ScaledBoardViewTest, PiecesAndHintArrowsAreTheBoardsOwnDrawing)
     board->m_bShowPieces = true;
     const QImage panel = Render();
     SaveArtifact(panel, QStringLiteral("panel-pieces-%1x").arg(factor));
-    EXPECT_EQ(Difference(panel, Expected([&](Canvas& dc) { board->DrawPieces(dc); }), StatsRects(factor)), "");
+    EXPECT_EQ(Difference(panel, Expected([&](Canvas& dc) { board->DrawPieces(dc); }), StatsRects(factor)),
+              "");
     // The same picture as the engine's own pixel canvas makes: the Qt canvas blends alike.
     if (factor != 1) return; // the 1x picture is checked against the engine's alone
     PixelCanvas pixels(skin::kWidth, skin::kBoardHeight, 0);

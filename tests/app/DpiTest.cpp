@@ -138,11 +138,11 @@ TEST_P(DpiTest, TheSkinKeepsItsPixelsBelowTheMenuBar)
 
     const QImage expected = Enlarged(ExpectedClient(0, skin::kHeight, NormalFaces()), factor);
     // The statistics lines and the status slots hold text.
-    const std::vector<QRect> texts = Enlarged({ToRect(skin::kGamesLine), ToRect(skin::kTokensLine),
-                                               ToRect(skin::kBestLine),
-                                               ToRect(skin::StatusSlot(skin::kWidth, skin::kHeight)),
-                                               ToRect(skin::ClockSlot(skin::kWidth, skin::kHeight))},
-                                              factor);
+    const std::vector<QRect> texts =
+        Enlarged({ToRect(skin::kGamesLine), ToRect(skin::kTokensLine), ToRect(skin::kBestLine),
+                  ToRect(skin::StatusSlot(skin::kWidth, skin::kHeight)),
+                  ToRect(skin::ClockSlot(skin::kWidth, skin::kHeight))},
+                 factor);
     Rect client;
     QImage skinPart;
     WaitFor(
@@ -182,8 +182,10 @@ TEST_P(DpiTest, StartAndStopAnswerPressesAtTheirPlaceOnTheSkin)
     ASSERT_TRUE(WaitFor([&] { return (client = ClientRect(window)).Width() == skin::kWidth * factor; }));
     const Rect button = OnScreen(client, skin::kStartButton);
     const Rect clock = OnScreen(client, skin::ClockSlot(skin::kWidth, skin::kHeight));
-    const QImage bareClock =
-        Enlarged(LoadBitmapPixmap(res::IDB_PANEL_SKIN).toImage().copy(ToRect(skin::ClockSlot(skin::kWidth, skin::kHeight))), factor);
+    const QImage bareClock = Enlarged(LoadBitmapPixmap(res::IDB_PANEL_SKIN)
+                                          .toImage()
+                                          .copy(ToRect(skin::ClockSlot(skin::kWidth, skin::kHeight))),
+                                      factor);
     const auto press = [&] {
         desktop->MoveCursor({(button.left + button.right) / 2, (button.top + button.bottom) / 2});
         desktop->ButtonDown(MouseButton::Left);

@@ -233,10 +233,12 @@ std::vector<QRect> Enlarged(const std::vector<QRect>& rects, int factor)
 bool AllBlocks(const QImage& image, const QRect& rect, int factor)
 {
     const QRect aligned(rect.left() / factor * factor, rect.top() / factor * factor,
-                        (rect.width() + factor - 1) / factor * factor, (rect.height() + factor - 1) / factor * factor);
+                        (rect.width() + factor - 1) / factor * factor,
+                        (rect.height() + factor - 1) / factor * factor);
     for (int y = aligned.top(); y <= aligned.bottom(); ++y)
         for (int x = aligned.left(); x <= aligned.right(); ++x)
-            if (image.valid(x, y) && image.pixel(x, y) != image.pixel(x / factor * factor, y / factor * factor))
+            if (image.valid(x, y) &&
+                image.pixel(x, y) != image.pixel(x / factor * factor, y / factor * factor))
                 return false;
     return true;
 }

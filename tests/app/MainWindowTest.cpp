@@ -125,11 +125,13 @@ TEST_P(ScaledMainWindowTest, TheClientPaintsTheSkinAndTheFacesInBlocksAndTheLett
     const QImage painted = PaintedAt(*dialog->Client(), factor);
     SaveArtifact(painted, QStringLiteral("client-%1x").arg(factor));
     const std::vector<QRect> texts = Enlarged(TextRects(*dialog), factor);
-    EXPECT_EQ(Difference(painted, Enlarged(ExpectedClient(0, skin::kHeight, NormalFaces()), factor), texts), "");
+    EXPECT_EQ(Difference(painted, Enlarged(ExpectedClient(0, skin::kHeight, NormalFaces()), factor), texts),
+              "");
     if (factor == 1) return;
     // The three statistics lines and the status line are written (the clock field is empty).
     for (const QRect& text : {texts[0], texts[1], texts[2], texts[3]})
-        EXPECT_FALSE(AllBlocks(painted, text, factor)) << "enlarged 1x letters at " << text.x() << ", " << text.y();
+        EXPECT_FALSE(AllBlocks(painted, text, factor))
+            << "enlarged 1x letters at " << text.x() << ", " << text.y();
 }
 
 TEST_P(ScaledMainWindowTest, SlotTextIsCentredInItsStripClearOfTheFrame)
