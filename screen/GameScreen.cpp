@@ -194,15 +194,17 @@ bool GameScreen::LocateGameArea()
     m_viewFilled.clear();
     if (!CaptureWindowArea(m_desktop, m_hWindow, m_capture, &captured))
         return LocateFailed(Failure::CaptureFailed);
-    m_nSearchPhase = m_bAnchorFound ? 7 : (m_nSearchPhase >= 6 ? 1 : m_nSearchPhase + 1);
+    const auto next = [](int phase) { return phase >= 6 ? 1 : phase + 1; };
+    m_nSearchPhase = m_bAnchorFound ? 7 : next(m_nSearchPhase);
     // A game seen before and lost (covered, minimised, moved in its window, resized) is looked
     // for everywhere at once: a phase a call would keep it unseen for up to six periods.
-    const int lastPhase = m_bGameSeen ? 6 : m_nSearchPhase;
+    const int lastPhase = !m_bGameSeen ? m_nSearchPhase : m_nSearchPhase == 7 || m_nSearchPhase == 1 ? 6
+                                                                                                    : m_nSearchPhase - 1;
     const DisplayScale previous = m_scale;
     const bool wasScaled = m_bAnchorFound && !previous.IsUnit();
     DisplayScale scale;
     for (bool first = true;; first = false) {
-        if (!first) m_nSearchPhase = m_nSearchPhase == 7 ? 1 : m_nSearchPhase + 1;
+        if (!first) m_nSearchPhase = next(m_nSearchPhase);
         const Region r =
             PhaseRegion(m_nSearchPhase, window.rect.Width(), window.rect.Height(), m_ptLastMatch);
         m_rcSearchRegion = {r.left, r.top, r.right + 1, r.bottom + 1};
@@ -366,9 +368,16 @@ bool GameScreen::FitAnchor(const std::vector<DisplayScale>& trials, DisplayScale
 std::string GameScreen::GuessUnreadableScale() const
 {
     // The anchor's ball at any size: a run of its light body colour on a row, between two
-    // pixels of its dark outline. Its widest such span is 14 of the game's pixels.
+    // pixels of its dark outline (the darkest within reach on each side). Its widest such span
+    // is 14 of the game's pixels.
     if (m_capture.IsEmpty() || m_capture.Image().IsPaletted()) return {};
     const PixelImage& image = m_capture.Image();
+    const auto distance = [](COLORREF a, COLORREF b) {
+        int d = 0;
+        for (int shift = 0; shift < 24; shift += 8)
+            d = std::max(d, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+        return d;
+    };
     int widest = 0;
     for (int y = 0; y < image.Height(); y += 2)
         for (int x = 0; x < image.Width(); ++x) {
@@ -377,16 +386,20 @@ std::string GameScreen::GuessUnreadableScale() const
             while (end + 1 < image.Width() && IsNearColor(image.GetPixel(end + 1, y), kAnchorBody, 12))
                 ++end;
             const auto outline = [&](int from, int step) {
+                int at = -1, best = 45;
                 for (int i = from, n = 0; n < 24 && i >= 0 && i < image.Width(); i += step, ++n)
-                    if (IsNearColor(image.GetPixel(i, y), kAnchorOutline, 45)) return i;
-                return -1;
+                    if (const int d = distance(image.GetPixel(i, y), kAnchorOutline); d <= best) {
+                        best = d;
+                        at = i;
+                    }
+                return at;
             };
             const int l = outline(x - 1, -1), r = outline(end + 1, 1);
             if (l >= 0 && r >= 0) widest = std::max(widest, r - l);
             x = end;
         }
     if (widest == 0) return {};
-    const int percent = int(std::lround(widest * 100.0 / 14 / 5)) * 5;
+    const int percent = int(std::lround(widest * 100.0 / 14 / 10)) * 10;
     if (percent < 50 || percent > 400) return {};
     return "unreadable scale (about " + std::to_string(percent) + " %)";
 }

@@ -743,4 +743,74 @@ TEST_F(ScaledGameScreenTest, FindsTheScaleAndItsPlacementAndReadsTheGameAreaBack
     }
 }
 
+TEST_F(ScaledGameScreenTest, ProbesReadEachScreenBroughtBackAndPressInsideTheEnlargedButton)
+{
+    std::vector<std::tuple<WindowId, int, int, int, int>> presses;
+    screen.SetPressButton([&](WindowId window, int left, int top, int right, int bottom) {
+        presses.emplace_back(window, left, top, right, bottom);
+    });
+    for (const ScaledCase c : {ScaledCase{1.5, 0.0, ScaleFilter::Smooth}, ScaledCase{1.25, 0.5, ScaleFilter::Smooth},
+                               ScaledCase{2.0, 0.0, ScaleFilter::Sharp}}) {
+        // The scale is learnt on the playing board; the screens come after it.
+        Show({ScaledBrowser(c, sim::RandomScene(1))});
+        Locate();
+        ASSERT_EQ(screen.Scale().factor, c.factor) << Name(c);
+        const DisplayScale placed = PlacedAs(c);
+        for (const ProbeCase& p : kProbeScreens) {
+            SCOPED_TRACE(Name(c) + ", " + p.name);
+            const ScreenKind kind = p.scene.screen.kind;
+            Show({ScaledBrowser(c, p.scene)});
+            ASSERT_TRUE(screen.LocateGameArea());
+            presses.clear();
+            EXPECT_EQ(screen.FindPlayAgainButton(true), kind == ScreenKind::Final ? 'X' : '.');
+            EXPECT_EQ(screen.FindOkButton(true), kind == ScreenKind::Message ? 'X' : '.');
+            EXPECT_EQ(screen.ReadResultNumber(), kind == ScreenKind::Final ? p.scene.screen.number : 0);
+            if (kind != ScreenKind::Final && kind != ScreenKind::Message) {
+                EXPECT_TRUE(presses.empty());
+                continue;
+            }
+            // The press rectangle lies inside the button as the browser drew it.
+            ASSERT_EQ(presses.size(), 1u);
+            const auto [window, left, top, right, bottom] = presses[0];
+            EXPECT_EQ(window, kBrowser);
+            const sim::paint::Rect button =
+                kind == ScreenKind::Final ? sim::layout::kPlayAgainHit : sim::layout::kOkButton;
+            // Capture coordinates are game coordinates less (20, 50).
+            EXPECT_GE(left, placed.originX + (button.left + 20) * c.factor);
+            EXPECT_GE(top, placed.originY + (button.top + 50) * c.factor);
+            EXPECT_LE(right + 1, placed.originX + (button.Right() + 20) * c.factor);
+            EXPECT_LE(bottom + 1, placed.originY + (button.Bottom() + 50) * c.factor);
+            EXPECT_GT(right - left, button.width * c.factor - 3);
+        }
+    }
+}
+
+TEST_F(ScaledGameScreenTest, AScaleItCannotReadIsNamedAndAChangedScaleIsFoundAgain)
+{
+    // At 110 % the ball is there, but no searched factor brings it back.
+    Show({ScaledBrowser({1.1, 0.0, ScaleFilter::Smooth})});
+    EXPECT_EQ(Locate().size(), 6u);
+    EXPECT_EQ(screen.LocatedWindow(), 0u);
+    EXPECT_EQ(screen.LastFailure(), GameScreen::Failure::UnreadableScale);
+    EXPECT_EQ(screen.UnreadableScaleText(), "unreadable scale (about 110 %)");
+
+    // The user sets the desktop to 150 %, then back to 100 %: each is found at once.
+    Show({ScaledBrowser({1.5, 0.0, ScaleFilter::Smooth})});
+    Locate();
+    EXPECT_EQ(screen.Scale().factor, 1.5);
+    EXPECT_EQ(screen.LastFailure(), GameScreen::Failure::None);
+    EXPECT_EQ(screen.UnreadableScaleText(), "");
+    Show({ScaledBrowser({1.0, 0.0, ScaleFilter::Smooth})});
+    EXPECT_EQ(Locate().size(), 2u); // the window shrank past the old anchor point: let go, then found
+    EXPECT_EQ(screen.Scale().factor, 1.0);
+    EXPECT_EQ(screen.GetAnchor(), AnchorAt(kScaledOriginX, 0));
+
+    // A plain page names no scale.
+    const Rect rect{0, 0, 800, 600};
+    Show({Window(kBrowser, "Chromium", rect, Plain(rect, 0xE8E8E8))});
+    Locate();
+    EXPECT_EQ(screen.LastFailure(), GameScreen::Failure::NoAnchor);
+    EXPECT_EQ(screen.UnreadableScaleText(), "");
+}
+
 } // namespace
