@@ -80,6 +80,7 @@ TEST(WindowCommandTest, LocatesTheGameInAScreenshot)
         EXPECT_EQ(json["anchor"], nlohmann::json({x + 117, y + 429}));
         EXPECT_EQ(json["phase"], c.phase);
         EXPECT_EQ(json["game_rect"], nlohmann::json({x + 20, y + 50, x + 20 + 514, y + 50 + 420}));
+        EXPECT_EQ(json["scale"], 1.0);
         EXPECT_EQ(json["play_again"], c.playAgain);
         EXPECT_EQ(json["ok"], c.ok);
         EXPECT_EQ(json["result"], c.result);
@@ -90,7 +91,7 @@ TEST(WindowCommandTest, LocatesTheGameInAScreenshot)
     const CliResult text = RunCli("window " + file);
     std::filesystem::remove(file);
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out, "anchor: 317,469 (found in phase 3)\ngame area: [220, 90, 734, 510]\n"
+    EXPECT_EQ(text.out, "anchor: 317,469 (found in phase 3)\ngame area: [220, 90, 734, 510]\nscale: 100 %\n"
                         "play again: yes\nok: no\nresult: 31\n");
 }
 
