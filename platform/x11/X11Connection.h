@@ -60,6 +60,8 @@ class X11Connection
     Display* GetDisplay() const { return m_pDisplay.get(); }
     X11ScreenGrabber& Grabber() { return *m_pGrabber; }
     Point ScreenSize();
+    // The resource database the desktop set on the root window (RESOURCE_MANAGER), as it is now.
+    std::string Resources();
     // Handles the events received so far (no round trip); true when the screen was resized.
     bool ProcessEvents();
     int Depth() const;
@@ -110,3 +112,6 @@ class X11Connection
     unsigned m_nHeldButtons = 0;     // bit b-1: physical button b pressed by us
     std::vector<int> m_heldKeycodes; // keys pressed by us
 };
+
+// The scale a desktop's resources ask for: Xft.dpi / 96, or 1 without a usable Xft.dpi.
+double ScaleFromResources(const std::string& resources);

@@ -133,6 +133,12 @@ Point X11Desktop::ScreenSize()
     return m_screen;
 }
 
+double X11Desktop::DisplayScaleHint()
+{
+    std::lock_guard lock(m_mutex);
+    return ScaleFromResources(m_pConnection->Resources());
+}
+
 void X11Desktop::MoveCursor(Point screen)
 {
     std::lock_guard lock(m_mutex);

@@ -36,6 +36,7 @@ class X11Desktop final : public Desktop
     bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override;
     int ColorDepth() override;
     Point ScreenSize() override;
+    double DisplayScaleHint() override;
 
     void MoveCursor(Point screen) override;
     Point CursorPos() override;

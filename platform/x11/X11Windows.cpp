@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 namespace {
@@ -67,6 +68,39 @@ std::vector<WindowId> X11Connection::StackingOrder()
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         ids.push_back(ClientOf(*it));
     return ids;
+}
+
+std::string X11Connection::Resources()
+{
+    Display* display = GetDisplay();
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XErrorTrap trap(display);
+    const int status = XGetWindowProperty(display, m_root, XA_RESOURCE_MANAGER, 0, 1 << 20, False, XA_STRING,
+                                          &actualType, &format, &count, &after, &data);
+    XFreePtr<unsigned char> owner(data);
+    if (status != Success || trap.Failed() || actualType != XA_STRING || format != 8 || data == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(data), count);
+}
+
+double ScaleFromResources(const std::string& resources)
+{
+    // One resource a line: "Xft.dpi:\t192" (xrdb writes a tab; a space or none is as good).
+    std::size_t at = 0;
+    while (at < resources.size()) {
+        const std::size_t end = std::min(resources.find('\n', at), resources.size());
+        const std::string line = resources.substr(at, end - at);
+        at = end + 1;
+        if (!line.starts_with("Xft.dpi:")) continue;
+        char* rest = nullptr;
+        const std::string value = line.substr(8);
+        const double dpi = std::strtod(value.c_str(), &rest);
+        if (rest == value.c_str() || !(dpi >= 48 && dpi <= 480)) return 1.0;
+        return dpi / 96;
+    }
+    return 1.0;
 }
 
 std::string X11Connection::Title(Window window)

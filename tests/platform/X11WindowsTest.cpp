@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/x11/X11Connection.h" // after gtest: Xlib defines None
+
 namespace {
 
 class X11Windows : public X11Fixture
@@ -123,6 +125,23 @@ TEST_F(X11Windows, BringToForegroundRaisesAndFocuses)
             return !order.empty() && order.front() == w->Id();
         }));
     }
+}
+
+// The desktop's scale, as the game search is told to try it first.
+TEST(ScaleFromResources, ReadsXftDpiAndNothingElse)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"", 1.0},
+        {"Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2.0},
+        {"Xft.dpi:144", 1.5},
+        {"Xft.dpi: 120.5\n", 120.5 / 96},
+        {"Xcursor.size:\t24\n*Xft.dpi:\t192\n", 1.0}, // a pattern, not the resource itself
+        {"Xft.dpi:\tlarge\n", 1.0},
+        {"Xft.dpi:\t0\n", 1.0},
+        {"Xft.dpi:\t9600\n", 1.0},
+    };
+    for (const auto& [resources, scale] : cases)
+        EXPECT_DOUBLE_EQ(ScaleFromResources(resources), scale) << resources;
 }
 
 } // namespace
