@@ -4,6 +4,8 @@
 #include "screen/GameScreen.h"
 
 #include "screen/DisplayScale.h"
+#include "engine/BoardSnapshot.h"
+#include "engine/PieceRecognizer.h"
 
 #include "framework/MouseInput.h"
 #include "resources/ResourceIds.h"
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -811,6 +814,71 @@ TEST_F(ScaledGameScreenTest, AScaleItCannotReadIsNamedAndAChangedScaleIsFoundAga
     Locate();
     EXPECT_EQ(screen.LastFailure(), GameScreen::Failure::NoAnchor);
     EXPECT_EQ(screen.UnreadableScaleText(), "");
+}
+
+// What real browsers draw: one practice scene as Chromium and Firefox showed it enlarged
+// (fixtures/README.txt says how each was made), read as at 100 %.
+TEST_F(ScaledGameScreenTest, BrowserScreenshotsAreReadExactlyAsAtOneHundredPercent)
+{
+    struct Case
+    {
+        const char* file;
+        double factor;
+        ScaleFilter filter;
+    };
+    const Case cases[] = {
+        {"browser-chromium-1.25.png", 1.25, ScaleFilter::Smooth},
+        {"browser-chromium-1.5.png", 1.5, ScaleFilter::Smooth},
+        {"browser-chromium-2.png", 2.0, ScaleFilter::Smooth},
+        {"browser-firefox-1.5.png", 1.5, ScaleFilter::Smooth},
+        {"browser-chromium-1.5-sharp.png", 1.5, ScaleFilter::Sharp},
+    };
+    const std::string folder = QUORREL_SCREEN_FIXTURES;
+    // The crops hold page x 140..760, y 60..540; the game area is page (220, 90) on.
+    CExtBitmap page;
+    ASSERT_TRUE(page.LoadFromFile(folder + "/page-1x.png"));
+    const CExtBitmap truth = sim::paint::Crop(page, {80, 30, 514, 420});
+    const PieceRecognizer recognizer;
+    std::recursive_mutex lock;
+    BoardSnapshot expected(lock), read(lock);
+    recognizer.ReadPieces(truth, expected);
+    ASSERT_TRUE(expected.m_bReady);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CExtBitmap shot;
+        ASSERT_TRUE(shot.LoadFromFile(folder + "/" + c.file));
+        const auto [w, h] = shot.GetSize();
+        const Rect rect{kScaledPlace.x, kScaledPlace.y, kScaledPlace.x + w, kScaledPlace.y + h + kTitleBar};
+        Show({Window(kBrowser, "Chromium", rect, shot)});
+        GameScreen fresh(desktop);
+        Locate(fresh);
+        ASSERT_NE(fresh.LocatedWindow(), 0u);
+        EXPECT_EQ(fresh.Scale().factor, c.factor);
+        EXPECT_EQ(fresh.Scale().filter, c.filter);
+        // The game's origin, page (200, 40), lies (60, -20) game pixels from the crop's corner.
+        EXPECT_NEAR(fresh.Scale().originX, 60 * c.factor, c.filter == ScaleFilter::Sharp ? 0.5 : 0.0);
+        EXPECT_NEAR(fresh.Scale().originY, kTitleBar - 20 * c.factor, c.filter == ScaleFilter::Sharp ? 0.5 : 0.0);
+        EXPECT_EQ(fresh.FindPlayAgainButton(false), '.');
+        EXPECT_EQ(fresh.FindOkButton(false), '.');
+
+        const Rect area = fresh.GameAreaInWindow();
+        CExtBitmap image;
+        int bits = 0;
+        ASSERT_TRUE(fresh.CaptureGameArea({rect.left + area.left, rect.top + area.top, rect.left + area.right,
+                                           rect.top + area.bottom},
+                                          image, bits));
+        recognizer.ReadPieces(image, read);
+        EXPECT_EQ(read.m_bReady, expected.m_bReady);
+        for (std::size_t i = 0; i < expected.m_grid.size(); ++i) {
+            const Card& a = read.m_grid[i];
+            const Card& b = expected.m_grid[i];
+            EXPECT_EQ(std::tie(a.m_nShape, a.m_nColor, a.m_nEyes, a.m_nStalks),
+                      std::tie(b.m_nShape, b.m_nColor, b.m_nEyes, b.m_nStalks))
+                << "grid place " << i;
+        }
+        for (std::size_t i = 0; i < expected.m_held.size(); ++i)
+            EXPECT_EQ(read.m_held[i].m_nShape, expected.m_held[i].m_nShape) << "slot " << i;
+    }
 }
 
 } // namespace
