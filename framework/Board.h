@@ -78,7 +78,6 @@ class Board
     static constexpr const char* kWaitMinimised = "minimised";
     static constexpr const char* kWaitButtonHeld = "button held";
     static constexpr const char* kWaitZoomed = "page zoomed";
-    static constexpr const char* kWaitScale = "no game at this scale";
     static constexpr const char* kWaitCaptureFailed = "capture failed";
     static constexpr const char* kWait8Bit = "8-bit display";
     static constexpr const char* kWaitOffScreen = "game off screen";
