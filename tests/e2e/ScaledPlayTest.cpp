@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -117,6 +118,19 @@ TEST_F(UnreadableScaleTest, GivesUpNamingTheScaleWithoutAClick)
     EXPECT_EQ(state["presses"], 0) << state.dump();
     EXPECT_EQ(browser.Get("/stats")["stray_clicks"], json::array());
     EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
+}
+
+// A scale practice.sh cannot pass on as it is meant (a comma for a decimal point, zero, a word)
+// is refused before a browser starts, rather than left to each browser to read its own way.
+TEST(PracticeScale, AScaleThatIsNoFactorIsRefused)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display";
+    if (!HaveProgram("chromium")) GTEST_SKIP() << "chromium is not installed";
+    for (const std::string scale : {"1,5", "0", "0.0", "large"}) {
+        PracticeBrowser browser;
+        EXPECT_NE(browser.Start("chromium", {}, scale), "") << scale;
+    }
 }
 
 using SharpPageTest = UnreadableScaleTest;
