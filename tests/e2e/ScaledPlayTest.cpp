@@ -18,6 +18,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -133,37 +134,58 @@ TEST(PracticeScale, AScaleThatIsNoFactorIsRefused)
     }
 }
 
-using SharpPageTest = UnreadableScaleTest;
+class SharpPageTest : public UnreadableScaleTest
+{
+  protected:
+    // Device pixels of the game area, the page drawn at `factor`, that show none of the page
+    // pixels they cover: a nearest-neighbour enlargement has none (Chromium rounds the source
+    // column down on some parts of the canvas and to the nearest on others, so either is
+    // taken); a page the browser enlarges smoothed has thousands. -1 when the game moved on.
+    int BlendedPixels(double factor)
+    {
+        const auto state = browser.WaitDrawn(5s);
+        if (!state) return -1;
+        sim::Scene scene;
+        std::string error;
+        if (!sim::SceneFromJson((*state)["scene"], scene, error)) return -1;
+        const CExtBitmap page = sim::RenderWindow(scene, sim::PageLayout{});
+        const Rect client = session->ClientRect(browser.Window()); // Chromium's app window: the page
+        const ScreenShot shot = CaptureScreen(*desktop);
+        if (browser.Get("/state")["version"] != (*state)["version"]) return -1;
+        int blended = 0;
+        for (int dy = int(90 * factor); dy < int(510 * factor); ++dy)
+            for (int dx = int(220 * factor); dx < int(734 * factor); ++dx) {
+                const int x0 = int(std::floor(dx / factor)), x1 = int(std::floor((dx + 0.5) / factor));
+                const int y0 = int(std::floor(dy / factor)), y1 = int(std::floor((dy + 0.5) / factor));
+                const COLORREF seen = shot.At(client.left + dx, client.top + dy);
+                blended += seen != page.GetPixel(x0, y0) && seen != page.GetPixel(x1, y0) &&
+                           seen != page.GetPixel(x0, y1) && seen != page.GetPixel(x1, y1);
+            }
+        return blended;
+    }
+};
 
-// glimmerhob-serve --sharp at 1.5: every device pixel of the game area shows one of the page
-// pixels it covers, as a nearest-neighbour enlargement does, never a blend of them (Chromium
-// rounds the source column down on some parts of the canvas and to the nearest on others, so
-// either is taken). A page the browser enlarges smoothed fails here.
+// glimmerhob-serve --sharp at 1.5: every game pixel a crisp block.
 TEST_F(SharpPageTest, EveryGamePixelIsACrispBlock)
 {
     StartGame({"chromium_1_5_sharp_page", "chromium", "1.5", 0, true});
     if (IsSkipped() || HasFatalFailure()) return;
-    const auto state = browser.WaitDrawn(5s);
-    ASSERT_TRUE(state) << "the page never drew its frame";
-    sim::Scene scene;
-    std::string error;
-    ASSERT_TRUE(sim::SceneFromJson((*state)["scene"], scene, error)) << error;
-    const CExtBitmap page = sim::RenderWindow(scene, sim::PageLayout{});
-    const Rect client = session->ClientRect(browser.Window()); // Chromium's app window: the page
-    const ScreenShot shot = CaptureScreen(*desktop);
-    ASSERT_EQ(browser.Get("/state")["version"], (*state)["version"]) << "the game changed meanwhile";
+    EXPECT_EQ(BlendedPixels(1.5), 0);
+}
 
-    const double f = 1.5;
-    int blended = 0;
-    for (int dy = int(90 * f); dy < int(510 * f); ++dy)
-        for (int dx = int(220 * f); dx < int(734 * f); ++dx) {
-            const int x0 = int(std::floor(dx / f)), x1 = int(std::floor((dx + 0.5) / f));
-            const int y0 = int(std::floor(dy / f)), y1 = int(std::floor((dy + 0.5) / f));
-            const COLORREF seen = shot.At(client.left + dx, client.top + dy);
-            blended += seen != page.GetPixel(x0, y0) && seen != page.GetPixel(x1, y0) &&
-                       seen != page.GetPixel(x0, y1) && seen != page.GetPixel(x1, y1);
-        }
-    EXPECT_EQ(blended, 0) << "device pixels that are no page pixel they cover";
+// A new device pixel ratio after the page has loaded (here Chromium's zoom: 125 % at scale 1)
+// makes the page draw again at the new size instead of leaving the browser to stretch it.
+TEST_F(SharpPageTest, ARatioChangeRedrawsThePageSharp)
+{
+    StartGame({"chromium_1_sharp_zoomed", "chromium", "1", 0, true});
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_EQ(RunXdotool({"windowactivate", "--sync", std::to_string(browser.Window())}), 0);
+    ASSERT_EQ(RunXdotool({"key", "ctrl+plus", "ctrl+plus"}), 0); // 110 %, then 125 %
+    int blended = -1;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((blended = BlendedPixels(1.25)) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(blended, 0);
 }
 
 } // namespace
