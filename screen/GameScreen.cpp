@@ -203,6 +203,9 @@ bool GameScreen::LocateGameArea()
     const DisplayScale previous = m_scale;
     const bool wasScaled = m_bAnchorFound && !previous.IsUnit();
     DisplayScale scale;
+    // Whether the anchor's body colour showed in this round of the regions (a call may search
+    // only one): the game may be there, drawn at a scale none of the searches read.
+    if (m_nSearchPhase == 1 || m_nSearchPhase == 7) m_bBodySeen = false;
     for (bool first = true;; first = false) {
         if (!first) m_nSearchPhase = next(m_nSearchPhase);
         const Region r =
@@ -215,7 +218,7 @@ bool GameScreen::LocateGameArea()
             const Point last{window.rect.left + m_ptLastMatch.x, window.rect.top + m_ptLastMatch.y};
             const bool covered = m_bGameSeen && m_desktop.WindowAt(last) != m_hWindow;
             if (covered) return LocateFailed(Failure::Covered);
-            std::string unreadable = GuessUnreadableScale();
+            std::string unreadable = m_bBodySeen ? GuessUnreadableScale() : std::string();
             LocateFailed(unreadable.empty() ? Failure::NoAnchor : Failure::UnreadableScale);
             m_strUnreadableScale = std::move(unreadable);
             return false;
@@ -296,6 +299,7 @@ bool GameScreen::SearchScaled(const std::vector<double>& factors, int left, int 
                 return false;
         }
         const int cornerX = c.x - nw / 2, cornerY = c.y - nh / 2;
+        m_bBodySeen = true;
         for (const double factor : factors)
             if (FitBlock(factor, cornerX, cornerY, found)) return true;
         fromX = cornerX + 1;
