@@ -2,6 +2,7 @@
 
 #include "launch/MakeDesktop.h"
 #include "sim/desktop/GameAreaCache.h"
+#include "sim/desktop/PageScale.h"
 #include "sim/desktop/PixelBlock.h"
 #include "sim/game/HitBoxes.h"
 #include "sim/render/RandomScene.h"
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -333,6 +335,76 @@ TEST(SimDesktop, ZoomScalesThePageUntilCtrlZeroReachesTheBrowser)
     desktop.KeyUp(vk::kControl);
     EXPECT_EQ(desktop.ZoomPercent(), 100);
     EXPECT_EQ(Differences(Grab(desktop, area), sim::RenderGameArea(desktop.CurrentScene())), 0);
+}
+
+// At a device scale the page on the screen is, after every change the game shows, the page at
+// 100 % enlarged (smoothed or sharp), presses land on the pieces drawn there, and Ctrl+0 undoes
+// a page zoom but never the scale.
+TEST(SimDesktop, AtADeviceScaleThePageIsThePageEnlargedAfterEveryChange)
+{
+    struct Case
+    {
+        double scale;
+        bool sharp;
+    };
+    for (const Case c : {Case{1.25, false}, Case{1.5, true}, Case{2.0, false}}) {
+        SCOPED_TRACE(std::to_string(c.scale) + (c.sharp ? " sharp" : " smooth"));
+        SimDesktopOptions plain = Options(9);
+        plain.page = {700, 520, 80, 10};
+        plain.window = {20, 20, 20 + 700, 20 + kChrome + 520};
+        SimDesktopOptions scaled = plain;
+        scaled.scale = c.scale;
+        scaled.sharpPage = c.sharp;
+        scaled.screenWidth = 2560;
+        scaled.screenHeight = 1600;
+        scaled.window = {33, 41, 33 + 1410, 41 + 2 * kChrome + 1040};
+        SimDesktop atFull(plain), large(scaled);
+        EXPECT_EQ(large.ScreenSize(), (Point{2560, 1600}));
+        EXPECT_EQ(large.PageTopLeft(), (Point{33, 41 + int(std::lround(kChrome * c.scale))}));
+
+        const auto expectSamePage = [&](const char* when) {
+            const Point p = atFull.PageTopLeft(), q = large.PageTopLeft();
+            const CExtBitmap page = Grab(atFull, {p.x, p.y, p.x + 700, p.y + 520});
+            const CExtBitmap enlarged = sim::EnlargePicture(page, c.scale, c.sharp);
+            EXPECT_EQ(Differences(Grab(large, {q.x, q.y, q.x + enlarged.m_nWidth, q.y + enlarged.m_nHeight}),
+                                  enlarged),
+                      0)
+                << when;
+        };
+        const auto both = [&](GamePoint point) {
+            Press(atFull, atFull.ScreenPointOf(point));
+            Press(large, large.ScreenPointOf(point));
+            EXPECT_EQ(large.CurrentScene(), atFull.CurrentScene()) << point.x << "," << point.y;
+        };
+        expectSamePage("at the start");
+        // A whole game of two triples: picks, the busy marker, the end screens, Play Again.
+        for (int triple = 0; triple < 2; ++triple) {
+            for (const int index : Triple(atFull.CurrentScene())) {
+                both(sim::PieceClickPoint(index));
+                expectSamePage("after a pick");
+            }
+            atFull.Sleep(1000);
+            large.Sleep(1000);
+            expectSamePage("after the busy marker");
+        }
+        atFull.Sleep(5000);
+        large.Sleep(5000);
+        ASSERT_EQ(large.CurrentScene().screen.kind, ScreenKind::Final);
+        expectSamePage("on the final screen");
+        both(sim::CentreOf(sim::layout::kPlayAgainHit));
+        expectSamePage("after Play Again");
+        EXPECT_TRUE(large.Totals().strayClicks.empty());
+        EXPECT_EQ(large.Totals(), atFull.Totals());
+
+        large.SetZoomPercent(125);
+        large.BringToForeground(large.GameWindow());
+        large.KeyDown(vk::kControl);
+        large.KeyDown(vk::kZero);
+        large.KeyUp(vk::kZero);
+        large.KeyUp(vk::kControl);
+        EXPECT_EQ(large.ZoomPercent(), 100);
+        expectSamePage("after Ctrl+0");
+    }
 }
 
 TEST(SimDesktop, LogsInputAsThePictureDesktopDoes)
