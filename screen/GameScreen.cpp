@@ -203,9 +203,6 @@ bool GameScreen::LocateGameArea()
     const DisplayScale previous = m_scale;
     const bool wasScaled = m_bAnchorFound && !previous.IsUnit();
     DisplayScale scale;
-    // Whether the anchor's body colour showed in this round of the regions (a call may search
-    // only one): the game may be there, drawn at a scale none of the searches read.
-    if (m_nSearchPhase == 1 || m_nSearchPhase == 7) m_bBodySeen = false;
     for (bool first = true;; first = false) {
         if (!first) m_nSearchPhase = next(m_nSearchPhase);
         const Region r =
@@ -213,12 +210,19 @@ bool GameScreen::LocateGameArea()
         m_rcSearchRegion = {r.left, r.top, r.right + 1, r.bottom + 1};
         const bool tracking = wasScaled && m_nSearchPhase == 7;
         if (SearchRegion(r.left, r.top, r.right, r.bottom, tracking ? &previous : nullptr, scale)) break;
+        // Whether the anchor's body colour showed in the last whole round of the regions (a
+        // call may search only one): the game may be there, at a scale no search reads.
+        if (m_nSearchPhase == 6) {
+            m_bBodySeen = m_bBodySeenThisRound;
+            m_bBodySeenThisRound = false;
+        }
         if (m_nSearchPhase == lastPhase) {
             // Where the game was last seen, another window in front means it is covered.
             const Point last{window.rect.left + m_ptLastMatch.x, window.rect.top + m_ptLastMatch.y};
             const bool covered = m_bGameSeen && m_desktop.WindowAt(last) != m_hWindow;
             if (covered) return LocateFailed(Failure::Covered);
-            std::string unreadable = m_bBodySeen ? GuessUnreadableScale() : std::string();
+            std::string unreadable =
+                m_bBodySeen || m_bBodySeenThisRound ? GuessUnreadableScale() : std::string();
             LocateFailed(unreadable.empty() ? Failure::NoAnchor : Failure::UnreadableScale);
             m_strUnreadableScale = std::move(unreadable);
             return false;
@@ -263,6 +267,9 @@ bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const Di
         found = DisplayScale{1.0, ScaleFilter::Smooth, double(p.x - kAnchorGameX), double(p.y - kAnchorGameY)};
         return true;
     }
+    // A browser's page zoom enlarges the game as a desktop scale does, and Ctrl+0 is about to
+    // undo it: a game read at that size now would move under the pointer mid-move.
+    if (m_bZoomResetPending) return false;
     return SearchScaled(ScalesToSearch(), left, top, right, bottom, found);
 }
 
@@ -299,7 +306,7 @@ bool GameScreen::SearchScaled(const std::vector<double>& factors, int left, int 
                 return false;
         }
         const int cornerX = c.x - nw / 2, cornerY = c.y - nh / 2;
-        m_bBodySeen = true;
+        m_bBodySeenThisRound = true;
         for (const double factor : factors)
             if (FitBlock(factor, cornerX, cornerY, found)) return true;
         fromX = cornerX + 1;

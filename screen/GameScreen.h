@@ -169,7 +169,8 @@ class GameScreen
     DisplayScale m_scale;          // of the located game (factor 1 and the anchor's place at 100 %)
     double m_dLastFactor = 1.0;    // the factor last found, searched first after a loss
     std::string m_strUnreadableScale;
-    bool m_bBodySeen = false; // this round of the search saw the anchor's body colour
+    bool m_bBodySeen = false;          // the last whole round of the search saw the anchor's body colour
+    bool m_bBodySeenThisRound = false; // and this one, so far
     WindowCapture m_view;          // ProbeView at a scale other than 1
     std::vector<Rect> m_viewFilled; // the parts of m_view made from the current capture
     std::vector<std::uint8_t> m_deviceBuffer; // CaptureGameArea's device pixels

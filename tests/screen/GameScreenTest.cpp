@@ -683,6 +683,17 @@ class ScaledGameScreenTest : public GameScreenTest
   protected:
     ScaledGameScreenTest() { m_screenSize = {2560, 1600}; }
 
+    // Locate once the browser's zoom was reset: until then a page zoom could be what enlarges
+    // the game, and nothing but 100 % is taken.
+    std::vector<int> LocateAfterZoomReset(GameScreen& s)
+    {
+        s.LocateGameArea();
+        EXPECT_TRUE(s.IsZoomResetPending());
+        EXPECT_EQ(s.LocatedWindow(), 0u) << "a scaled game taken before the zoom reset";
+        desktop.Sleep(GameScreen::kZoomResetDelay);
+        return Locate(s);
+    }
+
     // The largest difference of any colour byte between the game area read through the
     // locator and the one drawn at 100 %.
     int GameAreaError(GameScreen& located, const sim::Scene& scene)
@@ -718,7 +729,7 @@ TEST_F(ScaledGameScreenTest, FindsTheScaleAndItsPlacementAndReadsTheGameAreaBack
         SCOPED_TRACE(Name(c));
         GameScreen fresh(desktop);
         Show({ScaledBrowser(c, board)});
-        Locate(fresh);
+        LocateAfterZoomReset(fresh);
         ASSERT_NE(fresh.LocatedWindow(), 0u);
         const DisplayScale expected = PlacedAs(c);
         const DisplayScale& found = fresh.Scale();
@@ -756,7 +767,10 @@ TEST_F(ScaledGameScreenTest, ProbesReadEachScreenBroughtBackAndPressInsideTheEnl
                                ScaledCase{2.0, 0.0, ScaleFilter::Sharp}}) {
         // The scale is learnt on the playing board; the screens come after it.
         Show({ScaledBrowser(c, sim::RandomScene(1))});
-        Locate();
+        if (screen.IsZoomResetPending() || screen.GetWindow() == 0)
+            LocateAfterZoomReset(screen);
+        else
+            Locate();
         ASSERT_EQ(screen.Scale().factor, c.factor) << Name(c);
         const DisplayScale placed = PlacedAs(c);
         for (const ProbeCase& p : kProbeScreens) {
@@ -792,7 +806,7 @@ TEST_F(ScaledGameScreenTest, AScaleItCannotReadIsNamedAndAChangedScaleIsFoundAga
 {
     // At 110 % the ball is there, but no searched factor brings it back.
     Show({ScaledBrowser({1.1, 0.0, ScaleFilter::Smooth})});
-    EXPECT_EQ(Locate().size(), 6u);
+    EXPECT_EQ(LocateAfterZoomReset(screen).size(), 6u);
     EXPECT_EQ(screen.LocatedWindow(), 0u);
     EXPECT_EQ(screen.LastFailure(), GameScreen::Failure::UnreadableScale);
     EXPECT_EQ(screen.UnreadableScaleText(), "unreadable scale (about 110 %)");
@@ -851,7 +865,7 @@ TEST_F(ScaledGameScreenTest, BrowserScreenshotsAreReadExactlyAsAtOneHundredPerce
         const Rect rect{kScaledPlace.x, kScaledPlace.y, kScaledPlace.x + w, kScaledPlace.y + h + kTitleBar};
         Show({Window(kBrowser, "Chromium", rect, shot)});
         GameScreen fresh(desktop);
-        Locate(fresh);
+        LocateAfterZoomReset(fresh);
         ASSERT_NE(fresh.LocatedWindow(), 0u);
         EXPECT_EQ(fresh.Scale().factor, c.factor);
         EXPECT_EQ(fresh.Scale().filter, c.filter);
