@@ -687,9 +687,9 @@ class ScaledGameScreenTest : public GameScreenTest
     // the game, and nothing but 100 % is taken.
     std::vector<int> LocateAfterZoomReset(GameScreen& s)
     {
-        s.LocateGameArea();
+        for (int phase = 1; phase <= 6; ++phase)
+            EXPECT_FALSE(s.LocateGameArea()) << "a scaled game taken before the zoom reset";
         EXPECT_TRUE(s.IsZoomResetPending());
-        EXPECT_EQ(s.LocatedWindow(), 0u) << "a scaled game taken before the zoom reset";
         desktop.Sleep(GameScreen::kZoomResetDelay);
         return Locate(s);
     }
