@@ -206,11 +206,11 @@ struct Read
 
 // Shows the scene's page at `factor` (smoothed) in a window at an odd place of a large screen and
 // reads it as a play cycle does: locate, capture the game area, read the pieces.
-Read ReadAt(const sim::Scene& scene, double factor, bool sharp = false, Point at = {131, 77})
+Read ReadAt(const sim::Scene& scene, double factor)
 {
     const CExtBitmap page = sim::RenderWindow(scene, kPage);
-    const CExtBitmap shown = factor == 1.0 ? page : sim::EnlargePicture(page, factor, sharp);
-    const Rect window{at.x, at.y, at.x + shown.m_nWidth, at.y + shown.m_nHeight};
+    const CExtBitmap shown = factor == 1.0 ? page : sim::EnlargePicture(page, factor, false);
+    const Rect window{131, 77, 131 + shown.m_nWidth, 77 + shown.m_nHeight};
     CExtBitmap screen;
     screen.Create(2560, 1600, 0x00303030);
     sim::CopyRect(shown, 0, 0, screen, window.left, window.top, shown.m_nWidth, shown.m_nHeight);
@@ -220,7 +220,9 @@ Read ReadAt(const sim::Scene& scene, double factor, bool sharp = false, Point at
 
     CGlimmerhobBoard board(desktop);
     if (!board.EnsureGameWindow()) return {"no game window", ""};
-    for (int tries = 0; tries < 8; ++tries)
+    // A second between reads, as play cycles are: a game at a scale is taken only once the
+    // browser's zoom reset is due.
+    for (int tries = 0; tries < 12; ++tries, desktop.Sleep(1000))
         if (board.ReadScreen(false)) {
             std::lock_guard lock(board.m_csBoard);
             return {Describe(board.m_snapshot), PiecesOf(board.m_snapshot)};
