@@ -51,15 +51,18 @@ void ShowPage(PictureDesktop& desktop, double factor, const sim::PageLayout& lay
                          false}});
 }
 
-// Locates the game (every phase if need be); aborts when it is not found at the factor.
-void Locate(GameScreen& screen, double factor)
+// Locates the game as play cycles do, a second apart (a game at a scale is taken only once the
+// browser's zoom reset is due); aborts when it is not found at the factor. Returns the calls.
+int Locate(GameScreen& screen, PictureDesktop& desktop, double factor)
 {
-    for (int i = 0; i < 8 && !screen.LocateGameArea(); ++i) {
-    }
+    int calls = 1;
+    for (; calls < 16 && !screen.LocateGameArea(); ++calls)
+        desktop.Sleep(1000);
     if (screen.GetAnchor() == Point{} || screen.Scale().factor != factor) {
         std::fprintf(stderr, "the game at %g was not located (scale %g)\n", factor, screen.Scale().factor);
         std::abort();
     }
+    return calls;
 }
 
 Rect GameAreaOnScreen(const GameScreen& screen, Point at)
@@ -82,7 +85,7 @@ void BM_ScaledBoardRead(benchmark::State& state)
     PictureDesktop desktop;
     ShowPage(desktop, factor);
     GameScreen screen(desktop);
-    Locate(screen, factor);
+    Locate(screen, desktop, factor);
     const Rect rect = GameAreaOnScreen(screen, kWindowAt);
     CExtBitmap image;
     int bits = 0;
@@ -107,7 +110,7 @@ void BM_ScaledCaptureGameArea(benchmark::State& state)
     PictureDesktop desktop;
     ShowPage(desktop, factor);
     GameScreen screen(desktop);
-    Locate(screen, factor);
+    Locate(screen, desktop, factor);
     const Rect rect = GameAreaOnScreen(screen, kWindowAt);
     CExtBitmap image;
     int bits = 0;
@@ -126,7 +129,7 @@ void BM_ScaledDeviceCopy(benchmark::State& state)
     PictureDesktop desktop;
     ShowPage(desktop, factor);
     GameScreen screen(desktop);
-    Locate(screen, factor);
+    Locate(screen, desktop, factor);
     const Rect rect = GameAreaOnScreen(screen, kWindowAt);
     std::vector<std::uint8_t> pixels(std::size_t(rect.Width()) * std::size_t(rect.Height()) * 4);
     for (auto _ : state) {
@@ -143,7 +146,7 @@ void BM_Unscale(benchmark::State& state)
     PictureDesktop desktop;
     ShowPage(desktop, factor);
     GameScreen screen(desktop);
-    Locate(screen, factor);
+    Locate(screen, desktop, factor);
     const Rect area = screen.GameAreaInWindow();
     const Rect rect = GameAreaOnScreen(screen, kWindowAt);
     std::vector<std::uint8_t> pixels(std::size_t(rect.Width()) * std::size_t(rect.Height()) * 4);
@@ -166,28 +169,31 @@ void BM_ScaledTracking(benchmark::State& state)
     PictureDesktop desktop;
     ShowPage(desktop, factor);
     GameScreen screen(desktop);
-    Locate(screen, factor);
+    Locate(screen, desktop, factor);
     for (auto _ : state)
         if (!screen.LocateGameArea()) std::abort();
     state.SetLabel("phase " + std::to_string(screen.SearchPhase()));
 }
 BENCHMARK(BM_ScaledTracking)->ArgName("percent")->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// The game found from nothing: every phase and every scale searched until the anchor is placed.
+// The game found from nothing: every phase and every scale searched until the anchor is placed,
+// a second apart on the desktop's clock (at a scale, the rounds until the zoom reset is due).
 void BM_ScaledFirstLocate(benchmark::State& state)
 {
     const double factor = FactorOf(state);
     PictureDesktop desktop;
     ShowPage(desktop, factor);
+    int calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto screen = std::make_unique<GameScreen>(desktop);
         state.ResumeTiming();
-        Locate(*screen, factor);
+        calls = Locate(*screen, desktop, factor);
         state.PauseTiming();
         screen.reset();
         state.ResumeTiming();
     }
+    state.SetLabel(std::to_string(calls) + " LocateGameArea calls");
 }
 BENCHMARK(BM_ScaledFirstLocate)->ArgName("percent")->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -204,15 +210,17 @@ void BM_LocateWholeWindow(benchmark::State& state)
     const double factor = FactorOf(state);
     PictureDesktop desktop;
     ShowWholeScreen(desktop, factor);
+    int calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto screen = std::make_unique<GameScreen>(desktop);
         state.ResumeTiming();
-        Locate(*screen, factor);
+        calls = Locate(*screen, desktop, factor);
         state.PauseTiming();
         screen.reset();
         state.ResumeTiming();
     }
+    state.SetLabel(std::to_string(calls) + " LocateGameArea calls");
 }
 BENCHMARK(BM_LocateWholeWindow)->ArgName("percent")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -222,7 +230,7 @@ void BM_TrackWholeWindow(benchmark::State& state)
     PictureDesktop desktop;
     ShowWholeScreen(desktop, factor);
     GameScreen screen(desktop);
-    Locate(screen, factor);
+    Locate(screen, desktop, factor);
     for (auto _ : state)
         if (!screen.LocateGameArea()) std::abort();
 }
