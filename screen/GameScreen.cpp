@@ -268,8 +268,9 @@ bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const Di
         return true;
     }
     // A browser's page zoom enlarges the game as a desktop scale does, and Ctrl+0 is about to
-    // undo it: a game read at that size now would move under the pointer mid-move.
-    if (m_bZoomResetPending) return false;
+    // undo it, or has just been sent: a game read at that size now would shrink under the
+    // pointer mid-move.
+    if (m_bZoomResetPending || m_desktop.TickCount() - m_dwZoomResetTime < kZoomSettleTime) return false;
     return SearchScaled(ScalesToSearch(), left, top, right, bottom, found);
 }
 
@@ -506,6 +507,7 @@ void GameScreen::ResetZoomIfDue(const WindowInfo& window)
         m_desktop.TickCount() - m_dwWindowChangeTime < kZoomResetDelay)
         return;
     m_bZoomResetPending = false;
+    m_dwZoomResetTime = m_desktop.TickCount();
     const std::string& cls = window.className;
     const bool browser =
         IsZoomResetBrowserClass(cls) || (cls.find("ApplicationFrameWindow") != std::string::npos &&

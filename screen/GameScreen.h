@@ -27,6 +27,9 @@ class GameScreen
 
     // The zoom reset waits until the window has been the game window this long.
     static constexpr std::uint32_t kZoomResetDelay = 3000;
+    // A game drawn larger is taken only this long after the zoom reset was sent: until the
+    // browser has drawn the page at 100 %, a page zoom looks like a desktop scale.
+    static constexpr std::uint32_t kZoomSettleTime = 2000;
     // Where the anchor picture's centre lies in game coordinates.
     static constexpr int kAnchorGameX = 117;
     static constexpr int kAnchorGameY = 429;
@@ -153,6 +156,7 @@ class GameScreen
     Failure m_eFailure = Failure::None;
     std::uint32_t m_dwWindowChangeTime = 0;
     bool m_bZoomResetPending = false;
+    std::uint32_t m_dwZoomResetTime = 0; // when Ctrl+0 was sent (or skipped)
     WindowId m_hLocatedWindow = 0;
     Rect m_rcLocatedWindow;
 

@@ -691,6 +691,11 @@ class ScaledGameScreenTest : public GameScreenTest
             EXPECT_FALSE(s.LocateGameArea()) << "a scaled game taken before the zoom reset";
         EXPECT_TRUE(s.IsZoomResetPending());
         desktop.Sleep(GameScreen::kZoomResetDelay);
+        // Sent, but the browser may not have drawn the page at 100 % yet.
+        for (int phase = 1; phase <= 6; ++phase)
+            EXPECT_FALSE(s.LocateGameArea()) << "a scaled game taken right after the zoom reset";
+        EXPECT_FALSE(s.IsZoomResetPending());
+        desktop.Sleep(GameScreen::kZoomSettleTime);
         return Locate(s);
     }
 
