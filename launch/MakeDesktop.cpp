@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -48,8 +49,9 @@ template <typename Number> bool ReadNumber(std::string_view text, Number& value,
     return true;
 }
 
-// "sim[:SEED][,lag=MS][,faults=on|off][,pace=real|virtual]", the options in any order after the
-// seed: the reference game on the simulated desktop, seed 1 unless given.
+// "sim[:SEED][,lag=MS][,faults=on|off][,pace=real|virtual][,scale=F][,sharp=on|off]", the
+// options in any order after the seed: the reference game on the simulated desktop, seed 1
+// unless given.
 std::unique_ptr<Desktop> MakeSim(std::string_view setting, SimPace pace, std::string& error)
 {
     sim::SimDesktopOptions options;
@@ -63,7 +65,7 @@ std::unique_ptr<Desktop> MakeSim(std::string_view setting, SimPace pace, std::st
             return nullptr;
         }
     }
-    bool lagGiven = false, faultsGiven = false, paceGiven = false;
+    bool lagGiven = false, faultsGiven = false, paceGiven = false, scaleGiven = false, sharpGiven = false;
     std::string_view rest = setting.substr(comma);
     while (!rest.empty()) {
         rest.remove_prefix(1); // the comma
@@ -94,11 +96,37 @@ std::unique_ptr<Desktop> MakeSim(std::string_view setting, SimPace pace, std::st
                 return nullptr;
             }
             options.paced = value == "real";
+        } else if (option.starts_with("scale=") && !scaleGiven) {
+            scaleGiven = true;
+            const std::string value(option.substr(6));
+            char* end = nullptr;
+            options.scale = std::strtod(value.c_str(), &end);
+            if (value.empty() || end != value.c_str() + value.size() || !(options.scale >= 1 && options.scale <= 3)) {
+                error = "QUORREL_DESKTOP=sim,scale=F needs a factor from 1 to 3, not \"" + value + "\"";
+                return nullptr;
+            }
+        } else if (option.starts_with("sharp=") && !sharpGiven) {
+            sharpGiven = true;
+            const std::string_view value = option.substr(6);
+            if (value != "on" && value != "off") {
+                error = "QUORREL_DESKTOP=sim,sharp= takes on or off, not \"" + std::string(value) + "\"";
+                return nullptr;
+            }
+            options.sharpPage = value == "on";
         } else {
-            error = "QUORREL_DESKTOP=sim takes the options lag=MS and faults=on, each once, not \"" +
-                    std::string(option) + "\" (and pace=real or pace=virtual)";
+            error = "QUORREL_DESKTOP=sim takes the options lag=MS, faults=on, pace=real or virtual, scale=F and "
+                    "sharp=on, each once, not \"" +
+                    std::string(option) + "\"";
             return nullptr;
         }
+    }
+    if (options.scale != 1.0) {
+        // The browser window is that much larger, on a screen large enough for it.
+        const Rect& w = options.window;
+        options.window = {w.left, w.top, w.left + int(std::ceil(w.Width() * options.scale)),
+                          w.top + int(std::ceil(w.Height() * options.scale))};
+        options.screenWidth = std::max(options.screenWidth, options.window.right + w.left);
+        options.screenHeight = std::max(options.screenHeight, options.window.bottom + w.top);
     }
     return std::make_unique<sim::SimDesktop>(options);
 }
@@ -118,7 +146,8 @@ std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace)
     if (choice == "sim" || choice.starts_with("sim:") || choice.starts_with("sim,"))
         return MakeSim(choice.substr(3), pace, error);
     if (!choice.empty() && choice != "x11") {
-        error = "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on][,pace=real|virtual] or "
+        error = "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on][,pace=real|virtual][,scale=F]"
+                "[,sharp=on] or "
                 "picture:FILE[,title[,class]], "
                 "not \"" +
                 std::string(choice) + "\"";

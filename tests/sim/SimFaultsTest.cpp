@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -387,6 +388,8 @@ TEST(SimDesktopOptions, LagAndFaultsFromTheEnvironmentInAnyOrder)
         std::uint32_t seed;
         std::uint32_t lagMs;
         bool faults;
+        double scale = 1.0;
+        bool sharp = false;
     } cases[] = {
         {"sim", 1, 0, false},
         {"sim:7", 7, 0, false},
@@ -396,6 +399,8 @@ TEST(SimDesktopOptions, LagAndFaultsFromTheEnvironmentInAnyOrder)
         {"sim:42,lag=150,faults=on", 42, 150, true},
         {"sim:42,faults=on,lag=60000", 42, 60000, true},
         {"sim:3,faults=off", 3, 0, false},
+        {"sim,scale=1.5", 1, 0, false, 1.5},
+        {"sim:4,sharp=on,scale=2", 4, 0, false, 2.0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -407,6 +412,13 @@ TEST(SimDesktopOptions, LagAndFaultsFromTheEnvironmentInAnyOrder)
         EXPECT_EQ(simulated->Options().rules.seed, c.seed);
         EXPECT_EQ(simulated->Options().lagMs, c.lagMs);
         EXPECT_EQ(simulated->Options().faults, c.faults);
+        EXPECT_EQ(simulated->Options().scale, c.scale);
+        EXPECT_EQ(simulated->Options().sharpPage, c.sharp);
+        // A scaled browser window is as much larger, and the screen holds it.
+        const Rect window = simulated->Options().window;
+        EXPECT_EQ(window.Width(), int(std::ceil(sim::SimDesktopOptions{}.window.Width() * c.scale)));
+        EXPECT_LE(window.right, simulated->ScreenSize().x);
+        EXPECT_LE(window.bottom, simulated->ScreenSize().y);
     }
 }
 
@@ -421,7 +433,11 @@ TEST(SimDesktopOptions, BadValuesGetOneLine)
         {"sim,lag=60001", "not \"60001\""},
         {"sim,lag=15ms", "not \"15ms\""},
         {"sim:1,faults=yes", "faults= takes on or off, not \"yes\""},
-        {"sim:1,faults", "takes the options lag=MS and faults=on, each once, not \"faults\""},
+        {"sim:1,faults", "takes the options lag=MS, faults=on, pace=real or virtual, scale=F and sharp=on, each once, "
+                         "not \"faults\""},
+        {"sim,scale=0.5", "scale=F needs a factor from 1 to 3, not \"0.5\""},
+        {"sim,scale=1,5", "not \"5\""},
+        {"sim,sharp=yes", "sharp= takes on or off, not \"yes\""},
         {"sim,lag=1,lag=2", "each once, not \"lag=2\""},
         {"sim:1,", "not \"\""},
         {"sim,speed=2", "not \"speed=2\""},
