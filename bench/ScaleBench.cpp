@@ -163,26 +163,29 @@ BENCHMARK(BM_Unscale)->ArgName("percent")->Arg(150)->Arg(200)->Unit(benchmark::k
 
 // A play cycle's locate once the game is found: the window captured and the anchor tracked near
 // where it was, at the scale kept.
-void BM_ScaledTracking(benchmark::State& state)
+void TrackFound(benchmark::State& state, PictureDesktop& desktop, double factor)
 {
-    const double factor = FactorOf(state);
-    PictureDesktop desktop;
-    ShowPage(desktop, factor);
     GameScreen screen(desktop);
     Locate(screen, desktop, factor);
     for (auto _ : state)
         if (!screen.LocateGameArea()) std::abort();
     state.SetLabel("phase " + std::to_string(screen.SearchPhase()));
 }
-BENCHMARK(BM_ScaledTracking)->ArgName("percent")->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-// The game found from nothing: every phase and every scale searched until the anchor is placed,
-// a second apart on the desktop's clock (at a scale, the rounds until the zoom reset is due).
-void BM_ScaledFirstLocate(benchmark::State& state)
+void BM_ScaledTracking(benchmark::State& state)
 {
     const double factor = FactorOf(state);
     PictureDesktop desktop;
     ShowPage(desktop, factor);
+    TrackFound(state, desktop, factor);
+}
+BENCHMARK(BM_ScaledTracking)->ArgName("percent")->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The game found from nothing, by a fresh GameScreen each iteration: every phase and every scale
+// searched until the anchor is placed, a second apart on the desktop's clock (at a scale, the
+// rounds until the zoom reset is due).
+void LocateFromNothing(benchmark::State& state, PictureDesktop& desktop, double factor)
+{
     int calls = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -194,6 +197,14 @@ void BM_ScaledFirstLocate(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetLabel(std::to_string(calls) + " LocateGameArea calls");
+}
+
+void BM_ScaledFirstLocate(benchmark::State& state)
+{
+    const double factor = FactorOf(state);
+    PictureDesktop desktop;
+    ShowPage(desktop, factor);
+    LocateFromNothing(state, desktop, factor);
 }
 BENCHMARK(BM_ScaledFirstLocate)->ArgName("percent")->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -210,17 +221,7 @@ void BM_LocateWholeWindow(benchmark::State& state)
     const double factor = FactorOf(state);
     PictureDesktop desktop;
     ShowWholeScreen(desktop, factor);
-    int calls = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto screen = std::make_unique<GameScreen>(desktop);
-        state.ResumeTiming();
-        calls = Locate(*screen, desktop, factor);
-        state.PauseTiming();
-        screen.reset();
-        state.ResumeTiming();
-    }
-    state.SetLabel(std::to_string(calls) + " LocateGameArea calls");
+    LocateFromNothing(state, desktop, factor);
 }
 BENCHMARK(BM_LocateWholeWindow)->ArgName("percent")->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
@@ -229,10 +230,7 @@ void BM_TrackWholeWindow(benchmark::State& state)
     const double factor = FactorOf(state);
     PictureDesktop desktop;
     ShowWholeScreen(desktop, factor);
-    GameScreen screen(desktop);
-    Locate(screen, desktop, factor);
-    for (auto _ : state)
-        if (!screen.LocateGameArea()) std::abort();
+    TrackFound(state, desktop, factor);
 }
 BENCHMARK(BM_TrackWholeWindow)->ArgName("percent")->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 // the real play cycle on the simulated desktop at each scale, smoothed and sharp, and random
 // boards read through the whole locate-capture-read path at 150 % exactly as at 100 %.
 #include "board/CGlimmerhobBoard.h"
+#include "tests/board/WholeGameChecks.h"
 #include "sim/desktop/PageScale.h"
 #include "sim/desktop/SimDesktop.h"
 #include "sim/game/HitBoxes.h"
@@ -59,17 +60,7 @@ sim::SimDesktopOptions ScaledOptions(const ScaleCase& c, std::uint32_t seed)
 // without one.
 std::string Play(CGlimmerhobBoard& board, int games)
 {
-    int counted = 0;
-    std::uint32_t countedAt = board.m_desktop.TickCount();
-    board.SetEndCheck([&board, games, counted, countedAt]() mutable {
-        if (board.m_nGames >= games) return "enough";
-        const std::uint32_t now = board.m_desktop.TickCount();
-        if (board.m_nGames != counted) {
-            counted = board.m_nGames;
-            countedAt = now;
-        }
-        return now - countedAt > 120000u ? "no progress" : "";
-    });
+    EndAfterGames(board, games);
     board.m_nHalfPeriod = 500;
     board.m_bAutoPlay = true;
     board.StartPlay();
@@ -129,13 +120,7 @@ TEST_P(ScaledGames, CountAsTheGameDoesAndPressInsideTheScaledHitBoxes)
     ASSERT_EQ(Play(board, 3), "enough") << board.GetStatusText() << " / " << board.GetWaitReason() << ", "
                                         << board.m_nGames << " games counted";
 
-    const sim::GameTotals game = desktop.Totals();
-    EXPECT_EQ(board.m_nGames, game.games);
-    EXPECT_EQ(board.m_nTokens, game.tokens);
-    EXPECT_EQ(board.m_nBest, game.best);
-    EXPECT_TRUE(game.strayClicks.empty()) << game.strayClicks.size() << " stray clicks, the first at "
-                                          << game.strayClicks[0].x << "," << game.strayClicks[0].y;
-    EXPECT_TRUE(desktop.PressesOutsideGame().empty());
+    ExpectSameCount(board, desktop);
     EXPECT_NEAR(board.m_screen.Scale().factor, GetParam().factor, 1e-9);
     EXPECT_EQ(board.m_screen.Scale().filter, GetParam().sharp ? ScaleFilter::Sharp : ScaleFilter::Smooth);
 

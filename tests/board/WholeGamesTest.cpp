@@ -2,6 +2,7 @@
 // on virtual time: Quorrel's count must equal the game's own, and no press may land anywhere
 // but on the game.
 #include "board/CGlimmerhobBoard.h"
+#include "tests/board/WholeGameChecks.h"
 #include "sim/desktop/SimDesktop.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +28,7 @@ sim::SimDesktopOptions Options(std::uint32_t seed, int interruptPercent)
 // thread reads the board as the window would.
 std::string Play(CGlimmerhobBoard& board, int games)
 {
-    // Bounded on the desktop's clock: play that counts no game for two minutes fails instead of
-    // hanging.
-    int counted = 0;
-    std::uint32_t countedAt = board.m_desktop.TickCount();
-    board.SetEndCheck([&board, games, counted, countedAt]() mutable {
-        if (board.m_nGames >= games) return "enough";
-        const std::uint32_t now = board.m_desktop.TickCount();
-        if (board.m_nGames != counted) {
-            counted = board.m_nGames;
-            countedAt = now;
-        }
-        return now - countedAt > 120000u ? "no progress" : "";
-    });
+    EndAfterGames(board, games);
     board.m_nHalfPeriod = 500;
     board.m_bAutoPlay = true;
     std::atomic<bool> done{false};
@@ -62,17 +51,6 @@ std::string Play(CGlimmerhobBoard& board, int games)
     done = true;
     window.join();
     return board.WorkerEndReason();
-}
-
-void ExpectSameCount(const CGlimmerhobBoard& board, const sim::SimDesktop& desktop)
-{
-    const sim::GameTotals game = desktop.Totals();
-    EXPECT_EQ(board.m_nGames, game.games);
-    EXPECT_EQ(board.m_nTokens, game.tokens);
-    EXPECT_EQ(board.m_nBest, game.best);
-    EXPECT_TRUE(game.strayClicks.empty()) << game.strayClicks.size() << " stray clicks, the first at "
-                                          << game.strayClicks[0].x << "," << game.strayClicks[0].y;
-    EXPECT_TRUE(desktop.PressesOutsideGame().empty());
 }
 
 TEST(WholeGames, TwoHundredGamesWithMessagesAndDialogsCountAsTheGameDoes)
