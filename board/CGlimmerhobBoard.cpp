@@ -2,7 +2,6 @@
 
 #include "engine/MoveSearch.h"
 #include "resources/ResourceIds.h"
-#include "screen/ScreenCapture.h"
 
 #include <algorithm>
 #include <climits>

@@ -203,13 +203,14 @@ bool GameScreen::LocateGameArea()
     const DisplayScale previous = m_scale;
     const bool wasScaled = m_bAnchorFound && !previous.IsUnit();
     DisplayScale scale;
+    std::vector<double> factors; // the scales to search, asked of the desktop once a call when needed
     for (bool first = true;; first = false) {
         if (!first) m_nSearchPhase = next(m_nSearchPhase);
         const Region r =
             PhaseRegion(m_nSearchPhase, window.rect.Width(), window.rect.Height(), m_ptLastMatch);
         m_rcSearchRegion = {r.left, r.top, r.right + 1, r.bottom + 1};
         const bool tracking = wasScaled && m_nSearchPhase == 7;
-        if (SearchRegion(r.left, r.top, r.right, r.bottom, tracking ? &previous : nullptr, scale)) break;
+        if (SearchRegion(r.left, r.top, r.right, r.bottom, tracking ? &previous : nullptr, factors, scale)) break;
         // Whether the anchor's body colour showed in the last whole round of the regions (a
         // call may search only one): the game may be there, at a scale no search reads.
         if (m_nSearchPhase == 6) {
@@ -242,7 +243,7 @@ bool GameScreen::LocateGameArea()
 }
 
 bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const DisplayScale* kept,
-                              DisplayScale& found)
+                              std::vector<double>& factors, DisplayScale& found)
 {
     // A game drawn larger, tracked where it was: the enlarged anchor, else (the end screens
     // have a Play Again strip in its place) the picture brought back at the kept placement.
@@ -250,7 +251,6 @@ bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const Di
         // Most often the game has not moved: its anchor is where it was.
         if (FitScale(*kept, found) || SearchScaled({kept->factor}, left, top, right, bottom, found))
             return true;
-        m_scale = *kept;
         Point a;
         const WindowCapture& view = ProbeView(a, kPlayAgainArea);
         Point p;
@@ -271,7 +271,8 @@ bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const Di
     // undo it, or has just been sent: a game read at that size now would shrink under the
     // pointer mid-move.
     if (m_bZoomResetPending || m_desktop.TickCount() - m_dwZoomResetTime < kZoomSettleTime) return false;
-    return SearchScaled(ScalesToSearch(), left, top, right, bottom, found);
+    if (factors.empty()) factors = ScalesToSearch();
+    return SearchScaled(factors, left, top, right, bottom, found);
 }
 
 std::vector<double> GameScreen::ScalesToSearch() const

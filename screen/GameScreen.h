@@ -110,8 +110,10 @@ class GameScreen
                             Point& found) const;
     bool ConfirmStrip(const WindowCapture& image, Point p) const;
     // The game in the inclusive region of the capture, at 100 % or a scale searched for; with
-    // `kept`, at that scale only, near where it was. How it is drawn goes to `found`.
-    bool SearchRegion(int left, int top, int right, int bottom, const DisplayScale* kept, DisplayScale& found);
+    // `kept`, at that scale only, near where it was; else at `factors` (filled when first
+    // needed). How it is drawn goes to `found`.
+    bool SearchRegion(int left, int top, int right, int bottom, const DisplayScale* kept,
+                      std::vector<double>& factors, DisplayScale& found);
     // The anchor drawn larger by one of `factors` in the inclusive region: the scale found.
     bool SearchScaled(const std::vector<double>& factors, int left, int top, int right, int bottom,
                       DisplayScale& found);
