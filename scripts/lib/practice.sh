@@ -22,6 +22,11 @@
 # (set it with `xrdb -merge` before the browser starts). The page keeps its CSS size, so at a
 # scale above 1 the window is that much larger in device pixels, and the browser enlarges the
 # game smoothed unless the server was given --sharp.
+#
+# QUORREL_PRACTICE_WAYLAND=1 shows the browser as a Wayland client on $WAYLAND_DISPLAY instead
+# (Chromium with --ozone-platform=wayland, Firefox with MOZ_ENABLE_WAYLAND=1, neither given
+# DISPLAY). The compositor places the window, so the size and place above do not apply; under
+# sway ($SWAYSOCK set) QUORREL_PRACTICE_WINDOW is the window's sway container id, else 0.
 
 # The page is 1024 x 768 (glimmerhob-serve's page size). Chromium's app window gets exactly that
 # client size; Firefox's normal window is larger by its tab strip and toolbar.
@@ -54,7 +59,13 @@ quorrel_practice_get() {
 quorrel_practice_start() {
   local browser=${1:?browser: chromium or firefox} serve=${2:?path of glimmerhob-serve}
   shift 2
-  if [ -z "${DISPLAY:-}" ]; then
+  local wayland=${QUORREL_PRACTICE_WAYLAND:-0}
+  if [ "$wayland" = 1 ]; then
+    if [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      quorrel_practice_log "no WAYLAND_DISPLAY to show the browser on"
+      return 1
+    fi
+  elif [ -z "${DISPLAY:-}" ]; then
     quorrel_practice_log "no DISPLAY to show the browser on"
     return 1
   fi
@@ -116,6 +127,7 @@ quorrel_practice_start() {
     [ "$scale" = desktop ] || args+=(--force-device-scale-factor="$scale")
     # Chromium's sandbox refuses to run as root; --test-type hides the warning bar this adds.
     [ "$(id -u)" -eq 0 ] && args+=(--no-sandbox)
+    [ "$wayland" = 1 ] && args+=(--ozone-platform=wayland)
   else
     # Unset, the pref follows the display's dpi.
     case "$scale" in
@@ -144,11 +156,22 @@ EOF
       -width "${QUORREL_PRACTICE_FIREFOX_SIZE[0]}" -height "${QUORREL_PRACTICE_FIREFOX_SIZE[1]}"
       "$QUORREL_PRACTICE_URL")
   fi
+  local env=()
+  if [ "$wayland" = 1 ]; then
+    # No DISPLAY, so neither browser falls back to X; a runtime dir of its own, since the
+    # compositor's may be another user's (WAYLAND_DISPLAY is then an absolute path).
+    mkdir -m 0700 "$QUORREL_PRACTICE_DIR/run"
+    env=(env -u DISPLAY XDG_RUNTIME_DIR="$QUORREL_PRACTICE_DIR/run" MOZ_ENABLE_WAYLAND=1)
+  fi
   # A session of its own, so stopping reaches every process the browser starts.
-  setsid "$binary" "${args[@]}" >"$logs/practice-$browser.log" 2>&1 </dev/null &
+  setsid "${env[@]}" "$binary" "${args[@]}" >"$logs/practice-$browser.log" 2>&1 </dev/null &
   QUORREL_PRACTICE_BROWSER_PID=$!
 
   QUORREL_PRACTICE_WINDOW=
+  if [ "$wayland" = 1 ]; then
+    quorrel_practice_wait_wayland "$browser" "$logs"
+    return
+  fi
   for _ in $(seq 1 $((QUORREL_PRACTICE_TIMEOUT * 10))); do
     kill -0 "$QUORREL_PRACTICE_BROWSER_PID" 2>/dev/null || break
     QUORREL_PRACTICE_WINDOW=$(xdotool search --all --onlyvisible --pid "$QUORREL_PRACTICE_BROWSER_PID" \
@@ -166,6 +189,38 @@ EOF
 
   # The page shows once it has drawn a frame and said so.
   local state
+  for _ in $(seq 1 $((QUORREL_PRACTICE_TIMEOUT * 10))); do
+    state=$(quorrel_practice_get state 2>/dev/null || true)
+    case "$state" in *'"drawn":'[0-9]*) return 0 ;; esac
+    kill -0 "$QUORREL_PRACTICE_BROWSER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  quorrel_practice_log "the page did not draw a frame (see $logs/practice-$browser.log)"
+  return 1
+}
+
+# quorrel_practice_wait_wayland BROWSER LOGS: after the browser started as a Wayland client,
+# finds its sway window (when $SWAYSOCK is set) and waits for the page's first frame.
+quorrel_practice_wait_wayland() {
+  local browser=$1 logs=$2 _ state
+  QUORREL_PRACTICE_WINDOW=0
+  if [ -n "${SWAYSOCK:-}" ]; then
+    QUORREL_PRACTICE_WINDOW=
+    for _ in $(seq 1 $((QUORREL_PRACTICE_TIMEOUT * 10))); do
+      kill -0 "$QUORREL_PRACTICE_BROWSER_PID" 2>/dev/null || break
+      # The tree is pretty-printed JSON: a window's "id" comes before its "pid", with no
+      # other node between them (a window has no children).
+      QUORREL_PRACTICE_WINDOW=$(swaymsg -t get_tree 2>/dev/null | awk -v pid="$QUORREL_PRACTICE_BROWSER_PID" '
+        /^ *"id": [0-9]+,$/ { id = $2; sub(",", "", id) }
+        /^ *"pid": [0-9]+,?$/ { p = $2; sub(",", "", p); if (p == pid) { print id; exit } }')
+      [ -n "$QUORREL_PRACTICE_WINDOW" ] && break
+      sleep 0.1
+    done
+    if [ -z "$QUORREL_PRACTICE_WINDOW" ]; then
+      quorrel_practice_log "no $browser window appeared (see $logs/practice-$browser.log)"
+      return 1
+    fi
+  fi
   for _ in $(seq 1 $((QUORREL_PRACTICE_TIMEOUT * 10))); do
     state=$(quorrel_practice_get state 2>/dev/null || true)
     case "$state" in *'"drawn":'[0-9]*) return 0 ;; esac
