@@ -6,6 +6,9 @@
 #if WITH_X11
 #include "platform/x11/X11Desktop.h"
 #endif
+#if WITH_WAYLAND
+#include "platform/wayland/WaylandDesktop.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -145,13 +148,27 @@ std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace)
     if (choice.starts_with("picture:")) return MakePicture(choice.substr(8), error);
     if (choice == "sim" || choice.starts_with("sim:") || choice.starts_with("sim,"))
         return MakeSim(choice.substr(3), pace, error);
-    if (!choice.empty() && choice != "x11") {
-        error = "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on][,pace=real|virtual][,scale=F]"
+    if (!choice.empty() && choice != "x11" && choice != "wayland") {
+        error = "QUORREL_DESKTOP must be x11, wayland, sim[:SEED][,lag=MS][,faults=on][,pace=real|virtual][,scale=F]"
                 "[,sharp=on] or "
                 "picture:FILE[,title[,class]], "
                 "not \"" +
                 std::string(choice) + "\"";
         return nullptr;
+    }
+    // Wayland when asked for, or when the session is Wayland with no X display to fall back on.
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const bool wayland = choice == "wayland" || (choice.empty() && set("WAYLAND_DISPLAY") && !set("DISPLAY"));
+    if (wayland) {
+#if WITH_WAYLAND
+        return WaylandDesktop::Open(error);
+#else
+        error = "this build has no Wayland desktop; start Quorrel in an X11 session or with XWayland (DISPLAY)";
+        return nullptr;
+#endif
     }
 #if WITH_X11
     return X11Desktop::Open(nullptr, error);

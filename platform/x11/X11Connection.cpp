@@ -10,10 +10,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
 {
     const char* name = displayName ? displayName : std::getenv("DISPLAY");
     if (!name || !*name) {
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        error = wayland && *wayland ? "this is a Wayland session without XWayland (DISPLAY is not set); "
-                                      "Quorrel needs an X11 session or XWayland"
-                                    : "no X display: DISPLAY is not set";
+        error = "no X display: DISPLAY is not set";
         return nullptr;
     }
     // The GUI thread and the play worker share this connection.
@@ -22,9 +19,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     connection->m_pDisplay.reset(XOpenDisplay(name));
     Display* display = connection->m_pDisplay.get();
     if (!display) {
-        const char* wayland = std::getenv("WAYLAND_DISPLAY");
-        error = std::string("cannot open X display \"") + name + "\"" +
-                (wayland && *wayland ? " (a Wayland session without XWayland access?)" : "");
+        error = std::string("cannot open X display \"") + name + "\"";
         return nullptr;
     }
     int event = 0, errorBase = 0, major = 0, minor = 0;

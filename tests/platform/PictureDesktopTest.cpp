@@ -100,12 +100,16 @@ TEST(MakeDesktop, OneLineReasons)
         {"simulated", nullptr, nullptr, "QUORREL_DESKTOP must be"},
 #if WITH_X11
         {nullptr, nullptr, nullptr, "DISPLAY is not set"},
-        {nullptr, nullptr, "wayland-0", "Wayland session without XWayland"},
-        {nullptr, "", "wayland-0", "Wayland session without XWayland"},
-        {nullptr, ":9876", "wayland-0", "without XWayland access"},
+        {nullptr, ":9876", "quorrel-no-such-wayland", "cannot open X display \":9876\""},
         {"x11", ":9876", nullptr, "cannot open X display \":9876\""},
 #else
         {"x11", nullptr, nullptr, "this build has no X11 desktop"},
+#endif
+#if WITH_WAYLAND
+        // A Wayland session with no X display is played through Wayland, as is one asked for.
+        {nullptr, nullptr, "quorrel-no-such-wayland", "cannot connect to the Wayland compositor"},
+        {nullptr, "", "quorrel-no-such-wayland", "cannot connect to the Wayland compositor"},
+        {"wayland", ":9876", "quorrel-no-such-wayland", "cannot connect to the Wayland compositor"},
 #endif
     };
     for (const auto& c : cases) {
