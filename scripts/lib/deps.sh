@@ -10,6 +10,9 @@ QUORREL_PACKAGES=(
   libcpp-httplib-dev chromium firefox-esr xdotool curl
   qt6-base-dev qt6-multimedia-dev x11-xserver-utils
   libssl-dev trayer desktop-file-utils appstream dpkg-dev help2man
+  libwayland-dev wayland-protocols libpipewire-0.3-dev libsystemd-dev qt6-wayland
+  sway mutter dbus pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
+  xdg-desktop-portal-gnome grim
 )
 
 quorrel_install_deps() {
