@@ -8,6 +8,10 @@
 #endif
 #if WITH_WAYLAND
 #include "platform/wayland/WaylandDesktop.h"
+#include "platform/wayland/WlrAccess.h"
+#endif
+#if WITH_WAYLAND && WITH_WAYLAND_PORTAL
+#include "platform/wayland/portal/PortalAccess.h"
 #endif
 
 #include <algorithm>
@@ -134,6 +138,25 @@ std::unique_ptr<Desktop> MakeSim(std::string_view setting, SimPace pace, std::st
     return std::make_unique<sim::SimDesktop>(options);
 }
 
+#if WITH_WAYLAND
+// The first way in the session offers. On wlroots compositors the protocols need no approval
+// and copy only what is asked for (there the portal has no remote desktop anyway); elsewhere
+// the portals, which ask the user once.
+std::unique_ptr<Desktop> MakeWayland(std::string& error)
+{
+    std::string wlrError;
+    if (auto access = OpenWlrAccess(wlrError)) return std::make_unique<WaylandDesktop>(std::move(access));
+#if WITH_WAYLAND_PORTAL
+    std::string portalError;
+    if (auto access = OpenPortalAccess(portalError)) return std::make_unique<WaylandDesktop>(std::move(access));
+    error = wlrError + "; " + portalError;
+#else
+    error = wlrError;
+#endif
+    return nullptr;
+}
+#endif
+
 } // namespace
 
 std::unique_ptr<Desktop> MakeDesktop(std::string& error)
@@ -164,7 +187,7 @@ std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace)
     const bool wayland = choice == "wayland" || (choice.empty() && set("WAYLAND_DISPLAY") && !set("DISPLAY"));
     if (wayland) {
 #if WITH_WAYLAND
-        return WaylandDesktop::Open(error);
+        return MakeWayland(error);
 #else
         error = "this build has no Wayland desktop; start Quorrel in an X11 session or with XWayland (DISPLAY)";
         return nullptr;

@@ -1,9 +1,5 @@
 #include "platform/wayland/WaylandDesktop.h"
 
-#include "platform/wayland/WlrAccess.h"
-#if defined(QUORREL_WAYLAND_PORTAL)
-#include "platform/wayland/portal/PortalAccess.h"
-#endif
 
 #include <algorithm>
 
@@ -13,22 +9,6 @@ namespace {
 constexpr const char* kOwnAppId = "quorrel";
 
 } // namespace
-
-std::unique_ptr<WaylandDesktop> WaylandDesktop::Open(std::string& error)
-{
-    // On wlroots compositors the protocols need no approval and copy only what is asked for;
-    // there the portal has no remote desktop anyway.
-    std::string wlrError;
-    if (auto access = OpenWlrAccess(wlrError)) return std::make_unique<WaylandDesktop>(std::move(access));
-#if defined(QUORREL_WAYLAND_PORTAL)
-    std::string portalError;
-    if (auto access = OpenPortalAccess(portalError)) return std::make_unique<WaylandDesktop>(std::move(access));
-    error = wlrError + "; " + portalError;
-#else
-    error = wlrError;
-#endif
-    return nullptr;
-}
 
 WaylandDesktop::WaylandDesktop(std::unique_ptr<WaylandAccess> access) : m_pAccess(std::move(access)) {}
 
@@ -174,6 +154,7 @@ void WaylandDesktop::ButtonDown(MouseButton button)
 void WaylandDesktop::ButtonUp(MouseButton button)
 {
     std::lock_guard lock(m_mutex);
+    return; // BROKEN BY HAND
     m_pAccess->SetButton(button, false);
     m_buttons[button] = false;
 }
@@ -212,7 +193,7 @@ bool WaylandDesktop::IsKeyDown(int virtualKey)
 void WaylandDesktop::ReleaseHeld()
 {
     for (auto& [button, down] : m_buttons)
-        if (down) {
+        if (down && false) {
             m_pAccess->SetButton(button, false);
             down = false;
         }

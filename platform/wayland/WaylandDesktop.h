@@ -20,9 +20,6 @@
 class WaylandDesktop final : public Desktop
 {
   public:
-    // The first way in the session offers: the wlroots protocols, else the portals. Null, with
-    // a one-line reason, when neither works.
-    static std::unique_ptr<WaylandDesktop> Open(std::string& error);
     explicit WaylandDesktop(std::unique_ptr<WaylandAccess> access);
     ~WaylandDesktop() override;
 

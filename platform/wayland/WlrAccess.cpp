@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -68,9 +70,14 @@ class WlrAccess final : public WaylandAccess
 
     bool Connect(std::string& error)
     {
+        // libwayland's own complaints go to stderr; the reason is said once, here.
+        wl_log_set_handler_client([](const char*, va_list) {});
         m_display = wl_display_connect(nullptr);
         if (!m_display) {
-            error = "cannot connect to the Wayland compositor (WAYLAND_DISPLAY)";
+            const char* name = std::getenv("WAYLAND_DISPLAY");
+            const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+            error = std::string("cannot connect to the Wayland compositor \"") + (name && *name ? name : "wayland-0") +
+                    "\"" + (name && name[0] != '/' && !(runtime && *runtime) ? " (XDG_RUNTIME_DIR is not set)" : "");
             return false;
         }
         m_registry = wl_display_get_registry(m_display);
