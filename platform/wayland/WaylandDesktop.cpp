@@ -154,7 +154,6 @@ void WaylandDesktop::ButtonDown(MouseButton button)
 void WaylandDesktop::ButtonUp(MouseButton button)
 {
     std::lock_guard lock(m_mutex);
-    return; // BROKEN BY HAND
     m_pAccess->SetButton(button, false);
     m_buttons[button] = false;
 }
@@ -193,7 +192,7 @@ bool WaylandDesktop::IsKeyDown(int virtualKey)
 void WaylandDesktop::ReleaseHeld()
 {
     for (auto& [button, down] : m_buttons)
-        if (down && false) {
+        if (down) {
             m_pAccess->SetButton(button, false);
             down = false;
         }
