@@ -22,7 +22,9 @@ constexpr std::string_view kZoomResetClasses[] = {
     "IEFrame", "Chrome_WidgetWin_1", "MozillaWindowClass",
     // X11
     "Chromium", "chromium", "Google-chrome", "firefox", "Navigator", "Firefox", "Microsoft-edge",
-    "Brave-browser", "Vivaldi", "Opera"};
+    "Brave-browser", "Vivaldi", "Opera",
+    // Wayland app ids (Chromium's app windows are "chrome-HOST__-PROFILE")
+    "chrome-", "google-chrome", "microsoft-edge", "brave-browser", "vivaldi", "opera"};
 
 bool ContainsAny(std::string_view text, std::span<const std::string_view> names)
 {

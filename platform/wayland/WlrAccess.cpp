@@ -2,6 +2,7 @@
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 #include "wlr-screencopy-unstable-v1-client.h"
+#include "virtual-keyboard-unstable-v1-client.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
 
 #include <wayland-client.h>
@@ -22,6 +23,17 @@
 namespace {
 
 constexpr int kFrameTimeoutMs = 1000; // a compositor that draws nothing still answers a copy at once
+
+// The keymap our virtual keyboard announces: the usual pc105 US map, by name, which the
+// clients compile with their own xkbcommon. Only Ctrl and 0 are ever pressed.
+constexpr char kKeymap[] = "xkb_keymap {\n"
+                           "  xkb_keycodes { include \"evdev+aliases(qwerty)\" };\n"
+                           "  xkb_types { include \"complete\" };\n"
+                           "  xkb_compat { include \"complete\" };\n"
+                           "  xkb_symbols { include \"pc+us+inet(evdev)\" };\n"
+                           "  xkb_geometry { include \"pc(pc105)\" };\n"
+                           "};\n";
+constexpr std::uint32_t kControlMask = 1u << 2; // the core modifiers' order: Shift, Lock, Control, ...
 
 std::uint32_t NowMs()
 {
@@ -58,6 +70,8 @@ class WlrAccess final : public WaylandAccess
         m_shm.reset();
         for (Toplevel& t : m_toplevels) zwlr_foreign_toplevel_handle_v1_destroy(t.handle);
         if (m_toplevelManager) zwlr_foreign_toplevel_manager_v1_destroy(m_toplevelManager);
+        if (m_keyboard) zwp_virtual_keyboard_v1_destroy(m_keyboard);
+        if (m_keyboardManager) zwp_virtual_keyboard_manager_v1_destroy(m_keyboardManager);
         if (m_pointer) zwlr_virtual_pointer_v1_destroy(m_pointer);
         if (m_pointerManager) zwlr_virtual_pointer_manager_v1_destroy(m_pointerManager);
         if (m_screencopy) zwlr_screencopy_manager_v1_destroy(m_screencopy);
@@ -165,6 +179,16 @@ class WlrAccess final : public WaylandAccess
         return wl_display_roundtrip(m_display) >= 0;
     }
 
+    bool SetKey(int virtualKey, bool down) override
+    {
+        const std::uint32_t code = virtualKey == vk::kControl ? KEY_LEFTCTRL : virtualKey == vk::kZero ? KEY_0 : 0;
+        if (code == 0 || !EnsureKeyboard()) return false;
+        zwp_virtual_keyboard_v1_key(m_keyboard, NowMs(), code,
+                                    down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+        if (code == KEY_LEFTCTRL) zwp_virtual_keyboard_v1_modifiers(m_keyboard, down ? kControlMask : 0, 0, 0, 0);
+        return wl_display_roundtrip(m_display) >= 0;
+    }
+
     bool ListToplevels(std::vector<WaylandToplevel>& toplevels) override
     {
         if (!m_toplevelManager) return false;
@@ -230,6 +254,23 @@ class WlrAccess final : public WaylandAccess
         }
     }
 
+    // The virtual keyboard is made at the first key: it takes the seat's keymap over while it types.
+    bool EnsureKeyboard()
+    {
+        if (m_keyboard) return true;
+        if (!m_keyboardManager) return false;
+        const int fd = memfd_create("quorrel-keymap", MFD_CLOEXEC);
+        if (fd < 0) return false;
+        const bool written = write(fd, kKeymap, sizeof kKeymap) == ssize_t(sizeof kKeymap);
+        if (written) {
+            m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_keyboardManager, m_seat);
+            zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, sizeof kKeymap);
+        }
+        close(fd);
+        // The keymap reaches the compositor before the first key, or that key is lost.
+        return written && wl_display_roundtrip(m_display) >= 0;
+    }
+
     bool EnsureBuffer(std::uint32_t format, std::uint32_t width, std::uint32_t height, std::uint32_t stride)
     {
         if (m_shm && m_shm->format == format && m_shm->width == width && m_shm->height == height &&
@@ -284,6 +325,9 @@ class WlrAccess final : public WaylandAccess
             self->m_pointerVersion = std::min<std::uint32_t>(version, 2);
             self->m_pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
                 wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, self->m_pointerVersion));
+        } else if (which == zwp_virtual_keyboard_manager_v1_interface.name) {
+            self->m_keyboardManager = static_cast<zwp_virtual_keyboard_manager_v1*>(
+                wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
         } else if (which == zwlr_foreign_toplevel_manager_v1_interface.name) {
             self->m_toplevelManager = static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
                 registry, name, &zwlr_foreign_toplevel_manager_v1_interface, std::min<std::uint32_t>(version, 3)));
@@ -417,6 +461,8 @@ class WlrAccess final : public WaylandAccess
     zwlr_virtual_pointer_manager_v1* m_pointerManager = nullptr;
     std::uint32_t m_pointerVersion = 1;
     zwlr_virtual_pointer_v1* m_pointer = nullptr;
+    zwp_virtual_keyboard_manager_v1* m_keyboardManager = nullptr;
+    zwp_virtual_keyboard_v1* m_keyboard = nullptr;
     zwlr_foreign_toplevel_manager_v1* m_toplevelManager = nullptr;
     std::list<Toplevel> m_toplevels;
     WindowId m_nextId = 1; // 1 stands for the whole monitor

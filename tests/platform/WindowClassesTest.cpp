@@ -61,9 +61,11 @@ TEST(WindowClasses, GameWindowCandidates)
 TEST(WindowClasses, ZoomResetBrowsers)
 {
     for (const char* cls : {"IEFrame", "Chrome_WidgetWin_1", "MozillaWindowClass", "Chromium", "firefox-esr",
-                            "Google-chrome", "Firefox", "chromium", "firefox", "Navigator"})
+                            "Google-chrome", "Firefox", "chromium", "firefox", "Navigator",
+                            // Wayland app ids
+                            "chrome-127.0.0.1__-Default", "org.mozilla.firefox", "google-chrome", "brave-browser"})
         EXPECT_TRUE(IsZoomResetBrowserClass(cls)) << cls;
-    for (const char* cls : {"ApplicationFrameWindow", "XTerm", "Glimmerhob", ""})
+    for (const char* cls : {"ApplicationFrameWindow", "XTerm", "Glimmerhob", "", "foot", "org.gnome.Nautilus"})
         EXPECT_FALSE(IsZoomResetBrowserClass(cls)) << cls;
 }
 
