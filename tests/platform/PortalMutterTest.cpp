@@ -1,0 +1,177 @@
+// The portal way in on a real headless mutter with xdg-desktop-portal-gnome, run inside the
+// session scripts/lib/mutter.sh makes (tests/platform/PortalMutterRun.sh): the consent dialog is
+// answered through mutter's own remote desktop interface (portal_mutter_driver), then the
+// monitor is captured and the pointer moved through PortalAccess. Skipped elsewhere.
+#include "platform/wayland/portal/PortalAccess.h"
+#include "platform/wayland/portal/PortalSession.h"
+#include "platform/wayland/portal/PortalTokenFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <sstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The driver as a child: one command a line, one answer a line.
+class Driver
+{
+  public:
+    explicit Driver(const char* path)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            execl(path, path, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+        ready_ = Line() == "ready";
+    }
+    ~Driver()
+    {
+        if (to_) std::fclose(to_);
+        if (from_) std::fclose(from_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    }
+    bool Ready() const { return ready_; }
+    bool Send(const std::string& command)
+    {
+        std::fprintf(to_, "%s\n", command.c_str());
+        std::fflush(to_);
+        return Line() == "ok";
+    }
+
+  private:
+    std::string Line()
+    {
+        char buffer[256];
+        if (!from_ || !std::fgets(buffer, sizeof buffer, from_)) return "";
+        std::string line = buffer;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        return line;
+    }
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+    bool ready_ = false;
+};
+
+// A binary PPM as the driver writes it, as RGB.
+bool ReadPpm(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb)
+{
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    int max = 0;
+    const bool header = std::fscanf(f, "P6 %d %d %d", &width, &height, &max) == 3 && std::fgetc(f) == '\n';
+    rgb.resize(header ? static_cast<std::size_t>(width) * height * 3 : 0);
+    const bool ok = header && std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+    std::fclose(f);
+    return ok;
+}
+
+std::string LogDir()
+{
+    const char* logs = std::getenv("QUORREL_MUTTER_LOGS");
+    return logs ? logs : "/tmp";
+}
+
+// What answers xdg-desktop-portal-gnome 43's remote desktop dialog, which mutter centres on the
+// 1280x1024 monitor with the monitor already chosen: turn "Allow remote interaction" on, then
+// Share. The pointer first rests on each, so that GTK has seen it enter before the press.
+// QUORREL_PORTAL_ANSWER replaces it (driver commands separated by ';').
+std::vector<std::string> AnswerCommands()
+{
+    const char* custom = std::getenv("QUORREL_PORTAL_ANSWER");
+    std::string text = custom ? custom
+                              : "move 828 584;wait 300;click 828 584;wait 300;"
+                                "move 852 384;wait 300;click 852 384";
+    std::vector<std::string> commands;
+    std::istringstream in(text);
+    std::string command;
+    while (std::getline(in, command, ';'))
+        if (!command.empty()) commands.push_back(command);
+    return commands;
+}
+
+TEST(PortalOnMutter, ConsentThenCaptureAndPointer)
+{
+    const char* driverPath = std::getenv("QUORREL_PORTAL_DRIVER");
+    if (!driverPath) GTEST_SKIP() << "not in a mutter session (tests/platform/PortalMutterRun.sh)";
+    Driver driver(driverPath);
+    ASSERT_TRUE(driver.Ready()) << "mutter's remote desktop interface is not usable";
+    ASSERT_TRUE(driver.Send("shot " + LogDir() + "/quorrel-portal-before.ppm"));
+
+    std::string error;
+    auto opening = std::async(std::launch::async, [&error] { return OpenPortalAccess(error); });
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the dialog comes up
+    driver.Send("shot " + LogDir() + "/quorrel-portal-dialog.ppm");
+    int step = 0;
+    for (const std::string& command : AnswerCommands()) {
+        if (opening.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready) break;
+        EXPECT_TRUE(driver.Send(command)) << command;
+        driver.Send("shot " + LogDir() + "/quorrel-portal-step" + std::to_string(++step) + ".ppm");
+    }
+    ASSERT_EQ(opening.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the dialog is still up";
+    std::unique_ptr<WaylandAccess> access = opening.get();
+    ASSERT_TRUE(access) << error;
+
+    EXPECT_EQ(access->MonitorSize(), (Point{1280, 1024}));
+    EXPECT_DOUBLE_EQ(access->Scale(), 1.0);
+    std::vector<std::uint8_t> frame(1280 * 1024 * 4, 0xab);
+    ASSERT_TRUE(access->Capture(Rect{0, 0, 1280, 1024}, frame.data(), 1280 * 4));
+    // Every fourth byte is cleared: the copy really happened.
+    bool cleared = true;
+    for (std::size_t i = 3; i < frame.size(); i += 4) cleared = cleared && frame[i] == 0;
+    EXPECT_TRUE(cleared);
+
+    // The pointer goes where it is sent: the driver's own cast draws it, ours leaves it out.
+    ASSERT_TRUE(access->MovePointer(Point{600, 500}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string shot = LogDir() + "/quorrel-portal-pointer.ppm";
+    ASSERT_TRUE(driver.Send("shot " + shot));
+    ASSERT_TRUE(access->Capture(Rect{0, 0, 1280, 1024}, frame.data(), 1280 * 4));
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(ReadPpm(shot, width, height, rgb));
+    ASSERT_EQ(width, 1280);
+    // Pixels that differ between mutter's cast with the pointer drawn and ours without it, by
+    // where they are: all of them under the arrow at (600, 500), none elsewhere.
+    int underPointer = 0, elsewhere = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            const bool same = frame[i * 4] == rgb[i * 3 + 2] && frame[i * 4 + 1] == rgb[i * 3 + 1] &&
+                              frame[i * 4 + 2] == rgb[i * 3];
+            if (same) continue;
+            (x >= 596 && x < 630 && y >= 496 && y < 530 ? underPointer : elsewhere)++;
+        }
+    EXPECT_GT(underPointer, 20);
+    EXPECT_EQ(elsewhere, 0);
+
+    EXPECT_TRUE(access->SetButton(MouseButton::Left, true));
+    EXPECT_TRUE(access->SetButton(MouseButton::Left, false));
+    EXPECT_TRUE(access->SetKey(vk::kControl, true));
+    EXPECT_TRUE(access->SetKey(vk::kControl, false));
+}
+
+} // namespace
