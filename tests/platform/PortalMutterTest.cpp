@@ -113,26 +113,55 @@ std::vector<std::string> AnswerCommands()
     return commands;
 }
 
-TEST(PortalOnMutter, ConsentThenCaptureAndPointer)
+class PortalOnMutter : public ::testing::Test
 {
-    const char* driverPath = std::getenv("QUORREL_PORTAL_DRIVER");
-    if (!driverPath) GTEST_SKIP() << "not in a mutter session (tests/platform/PortalMutterRun.sh)";
-    Driver driver(driverPath);
-    ASSERT_TRUE(driver.Ready()) << "mutter's remote desktop interface is not usable";
-    ASSERT_TRUE(driver.Send("shot " + LogDir() + "/quorrel-portal-before.ppm"));
-
-    std::string error;
-    auto opening = std::async(std::launch::async, [&error] { return OpenPortalAccess(error); });
-    std::this_thread::sleep_for(std::chrono::seconds(2)); // the dialog comes up
-    driver.Send("shot " + LogDir() + "/quorrel-portal-dialog.ppm");
-    int step = 0;
-    for (const std::string& command : AnswerCommands()) {
-        if (opening.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready) break;
-        EXPECT_TRUE(driver.Send(command)) << command;
-        driver.Send("shot " + LogDir() + "/quorrel-portal-step" + std::to_string(++step) + ".ppm");
+  protected:
+    void SetUp() override
+    {
+        const char* driverPath = std::getenv("QUORREL_PORTAL_DRIVER");
+        if (!driverPath) GTEST_SKIP() << "not in a mutter session (tests/platform/PortalMutterRun.sh)";
+        driver_ = std::make_unique<Driver>(driverPath);
+        ASSERT_TRUE(driver_->Ready()) << "mutter's remote desktop interface is not usable";
     }
-    ASSERT_EQ(opening.wait_for(std::chrono::seconds(15)), std::future_status::ready) << "the dialog is still up";
-    std::unique_ptr<WaylandAccess> access = opening.get();
+
+    // Opens the portal way in while the driver answers the dialog with `commands`; the shots
+    // of each step are left in the log directory for when it goes wrong.
+    std::unique_ptr<WaylandAccess> OpenAnswering(const std::vector<std::string>& commands, const std::string& name,
+                                                 std::string& error)
+    {
+        auto opening = std::async(std::launch::async, [&error] { return OpenPortalAccess(error); });
+        std::this_thread::sleep_for(std::chrono::seconds(2)); // the dialog comes up
+        driver_->Send("shot " + LogDir() + "/quorrel-portal-" + name + "-dialog.ppm");
+        int step = 0;
+        for (const std::string& command : commands) {
+            if (opening.wait_for(std::chrono::milliseconds(300)) == std::future_status::ready) break;
+            EXPECT_TRUE(driver_->Send(command)) << command;
+            driver_->Send("shot " + LogDir() + "/quorrel-portal-" + name + "-step" + std::to_string(++step) + ".ppm");
+        }
+        if (opening.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
+            ADD_FAILURE() << "the dialog is still up";
+            std::abort(); // the future's destructor would wait for the dialog's two minutes
+        }
+        return opening.get();
+    }
+
+    std::unique_ptr<Driver> driver_;
+};
+
+TEST_F(PortalOnMutter, CancelInTheDialogIsOneErrorLine)
+{
+    std::string error;
+    auto access = OpenAnswering({"move 430 384", "wait 300", "click 430 384"}, "cancel", error);
+    EXPECT_FALSE(access);
+    EXPECT_NE(error.find("the user did not allow Quorrel to share the screen"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+TEST_F(PortalOnMutter, ConsentThenCaptureAndPointer)
+{
+    Driver& driver = *driver_;
+    std::string error;
+    std::unique_ptr<WaylandAccess> access = OpenAnswering(AnswerCommands(), "consent", error);
     ASSERT_TRUE(access) << error;
 
     EXPECT_EQ(access->MonitorSize(), (Point{1280, 1024}));
@@ -168,8 +197,21 @@ TEST(PortalOnMutter, ConsentThenCaptureAndPointer)
     EXPECT_GT(underPointer, 20);
     EXPECT_EQ(elsewhere, 0);
 
+
+    // Buttons press: a second start's dialog is cancelled by a click through the first session.
+    std::string secondError;
+    auto second = std::async(std::launch::async, [&secondError] { return OpenPortalAccess(secondError); });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(access->MovePointer(Point{430, 384}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(access->SetButton(MouseButton::Left, true));
     EXPECT_TRUE(access->SetButton(MouseButton::Left, false));
+    if (second.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the click did not reach the second dialog";
+        driver.Send("click 430 384");
+    }
+    EXPECT_FALSE(second.get());
+    EXPECT_NE(secondError.find("did not allow"), std::string::npos) << secondError;
     EXPECT_TRUE(access->SetKey(vk::kControl, true));
     EXPECT_TRUE(access->SetKey(vk::kControl, false));
 }

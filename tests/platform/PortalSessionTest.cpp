@@ -155,7 +155,7 @@ TEST_F(PortalSessionTest, OldPortalIsNotAskedToPersist)
     EXPECT_EQ(devices.count("restore_token"), 0u);
 }
 
-TEST_F(PortalSessionTest, RefusalCancelAndSilenceEndInOneErrorLine)
+TEST_F(PortalSessionTest, RefusalEndAndSilenceEndInOneErrorLine)
 {
     struct Case
     {
@@ -163,11 +163,11 @@ TEST_F(PortalSessionTest, RefusalCancelAndSilenceEndInOneErrorLine)
         std::uint32_t code; // 0: never answers
         const char* says;
     } cases[] = {
-        {"CreateSession", 1, "refused to create a remote desktop session"},
-        {"SelectDevices", 2, "select the pointer and keyboard was cancelled"},
-        {"SelectSources", 1, "refused to select the monitor"},
-        {"Start", 1, "refused to share the screen"},
-        {"Start", 2, "was cancelled (Start answered 2)"},
+        {"CreateSession", 1, "did not allow Quorrel to create a remote desktop session (CreateSession answered 1)"},
+        {"SelectDevices", 2, "ended the request to select the pointer and keyboard (SelectDevices answered 2)"},
+        {"SelectSources", 1, "did not allow Quorrel to select the monitor"},
+        {"Start", 1, "the user did not allow Quorrel to share the screen and take the pointer (Start answered 1)"},
+        {"Start", 2, "the desktop ended the request to share the screen"},
         {"Start", 0, "did not answer Start within 2 s"},
     };
     for (const Case& c : cases) {

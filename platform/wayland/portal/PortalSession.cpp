@@ -204,12 +204,13 @@ bool PortalSession::Ask(Request& request, std::string& error)
             r = sd_bus_message_read(m, "u", &code);
             if (r < 0 || code != 0) {
                 sd_bus_message_unref(m);
+                // 1: the user said no (or closed the dialog); 2: ended some other way.
                 if (code == 1)
-                    error = std::string("the desktop portal refused to ") + request.what + " (" +
-                            request.member + " answered 1: not allowed)";
+                    error = std::string("the user did not allow Quorrel to ") + request.what + " (" +
+                            request.member + " answered 1)";
                 else if (code == 2)
-                    error = std::string("the desktop portal's request to ") + request.what +
-                            " was cancelled (" + request.member + " answered 2)";
+                    error = std::string("the desktop ended the request to ") + request.what + " (" +
+                            request.member + " answered 2)";
                 else
                     error = std::string("the desktop portal could not ") + request.what + " (" +
                             request.member + " answered " + std::to_string(code) + ")";
