@@ -8,6 +8,7 @@
 //   move X Y         absolute pointer motion in monitor pixels
 //   click X Y        move there and click the left button
 //   wait MS          sleep
+//   light X Y        ok when the pixel there is light (a dialog, not the blue background)
 #include "platform/wayland/portal/PipeWireStream.h"
 
 #include <systemd/sd-bus.h>
@@ -158,6 +159,11 @@ int main(int argc, char** argv)
             ok = Session("NotifyPointerMotionAbsolute", "sdd", stream.c_str(), x, y);
             if (ok && command == "click")
                 ok = Session("NotifyPointerButton", "ib", 272, 1) && Session("NotifyPointerButton", "ib", 272, 0);
+        } else if (command == "light") {
+            int x = 0, y = 0;
+            in >> x >> y;
+            std::uint8_t p[4] = {};
+            ok = frames->Copy(Rect{x, y, x + 1, y + 1}, p, 4, 100, 2000) && p[0] > 200 && p[1] > 200 && p[2] > 200;
         } else if (command == "wait") {
             int ms = 0;
             in >> ms;

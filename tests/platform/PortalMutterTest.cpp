@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -130,7 +131,7 @@ class PortalOnMutter : public ::testing::Test
                                                  std::string& error)
     {
         auto opening = std::async(std::launch::async, [&error] { return OpenPortalAccess(error); });
-        std::this_thread::sleep_for(std::chrono::seconds(2)); // the dialog comes up
+        WaitForDialog();
         driver_->Send("shot " + LogDir() + "/quorrel-portal-" + name + "-dialog.ppm");
         int step = 0;
         for (const std::string& command : commands) {
@@ -143,6 +144,14 @@ class PortalOnMutter : public ::testing::Test
             std::abort(); // the future's destructor would wait for the dialog's two minutes
         }
         return opening.get();
+    }
+
+    // Until the dialog, light on the blue background, is up in the middle of the monitor.
+    void WaitForDialog()
+    {
+        for (int i = 0; i < 150 && !driver_->Send("light 640 600"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // and ready for input
     }
 
     std::unique_ptr<Driver> driver_;
@@ -175,33 +184,55 @@ TEST_F(PortalOnMutter, ConsentThenCaptureAndPointer)
 
     // The pointer goes where it is sent: the driver's own cast draws it, ours leaves it out.
     ASSERT_TRUE(access->MovePointer(Point{600, 500}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string shot = LogDir() + "/quorrel-portal-pointer.ppm";
-    ASSERT_TRUE(driver.Send("shot " + shot));
-    ASSERT_TRUE(access->Capture(Rect{0, 0, 1280, 1024}, frame.data(), 1280 * 4));
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    ASSERT_TRUE(ReadPpm(shot, width, height, rgb));
-    ASSERT_EQ(width, 1280);
     // Pixels that differ between mutter's cast with the pointer drawn and ours without it, by
-    // where they are: all of them under the arrow at (600, 500), none elsewhere.
-    int underPointer = 0, elsewhere = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            const bool same = frame[i * 4] == rgb[i * 3 + 2] && frame[i * 4 + 1] == rgb[i * 3 + 1] &&
-                              frame[i * 4 + 2] == rgb[i * 3];
-            if (same) continue;
-            (x >= 596 && x < 630 && y >= 496 && y < 530 ? underPointer : elsewhere)++;
-        }
+    // where they are: all of them under the arrow at (600, 500), none elsewhere. Compared again
+    // until the driver's cast shows the move (it comes a frame or so later).
+    const std::string shot = LogDir() + "/quorrel-portal-pointer.ppm";
+    int underPointer = 0, elsewhere = 0, looks = 0;
+    Rect differ;
+    while (looks++ < 30) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(driver.Send("shot " + shot));
+        ASSERT_TRUE(access->Capture(Rect{0, 0, 1280, 1024}, frame.data(), 1280 * 4));
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> rgb;
+        ASSERT_TRUE(ReadPpm(shot, width, height, rgb));
+        ASSERT_EQ(width, 1280);
+        underPointer = elsewhere = 0;
+        differ = Rect{width, height, 0, 0};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                const bool same = frame[i * 4] == rgb[i * 3 + 2] && frame[i * 4 + 1] == rgb[i * 3 + 1] &&
+                                  frame[i * 4 + 2] == rgb[i * 3];
+                if (same) continue;
+                differ = Rect{std::min(differ.left, x), std::min(differ.top, y), std::max(differ.right, x + 1),
+                              std::max(differ.bottom, y + 1)};
+                (x >= 596 && x < 630 && y >= 496 && y < 530 ? underPointer : elsewhere)++;
+            }
+        if (underPointer > 20 && elsewhere == 0) break;
+    }
+    std::printf("the pointer was seen at its place after %d look(s)\n", looks);
     EXPECT_GT(underPointer, 20);
-    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(elsewhere, 0) << "differing pixels from (" << differ.left << ", " << differ.top << ") to ("
+                            << differ.right << ", " << differ.bottom << ")";
+    if (underPointer <= 20 || elsewhere != 0) {
+        FILE* f = std::fopen((LogDir() + "/quorrel-portal-ours.ppm").c_str(), "wb");
+        if (f) {
+            std::fprintf(f, "P6\n1280 1024\n255\n");
+            for (std::size_t i = 0; i < frame.size(); i += 4) {
+                const std::uint8_t px[3] = {frame[i + 2], frame[i + 1], frame[i]};
+                std::fwrite(px, 1, 3, f);
+            }
+            std::fclose(f);
+        }
+    }
 
 
     // Buttons press: a second start's dialog is cancelled by a click through the first session.
     std::string secondError;
     auto second = std::async(std::launch::async, [&secondError] { return OpenPortalAccess(secondError); });
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    WaitForDialog();
     ASSERT_TRUE(access->MovePointer(Point{430, 384}));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(access->SetButton(MouseButton::Left, true));
