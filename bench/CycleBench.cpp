@@ -1,6 +1,7 @@
 // The play cycle: the screen check on each screen kind, one whole cycle on a located board
 // through the X11 backend split into its steps, and how long a stop takes.
 #include "QuorrelConfig.h"
+#include "bench/LiveCycle.h"
 #include "board/CGlimmerhobBoard.h"
 #include "engine/MoveSearch.h"
 #include "platform/SleepGate.h"
@@ -111,45 +112,14 @@ X11Board* SharedX11Board(benchmark::State& state)
     return shared;
 }
 
-// Steps: 0 locate (window capture and tracking search), 1 game-area capture, 2 screen check,
-// 3 piece read, 4 plan, 5 the whole cycle without clicks.
+// The steps of LiveCycle.h.
 void BM_CycleX11(benchmark::State& state)
 {
     X11Board* x = SharedX11Board(state);
     if (!x) return;
-    CGlimmerhobBoard& board = *x->board;
-    Rect game;
-    board.GetGameRect(game);
-    CExtBitmap area;
-    int depth = 0;
-    CaptureScreenRect(*x->desktop, area, game, depth);
-    PieceRecognizer recognizer;
-    BoardSnapshot snapshot(board.m_csBoard);
-    recognizer.ReadPieces(area, snapshot);
-    for (auto _ : state) {
-        switch (state.range(0)) {
-        case 0:
-            benchmark::DoNotOptimize(board.m_screen.LocateGameArea());
-            break;
-        case 1:
-            benchmark::DoNotOptimize(CaptureScreenRect(*x->desktop, area, game, depth));
-            break;
-        case 2: {
-            std::lock_guard lock(board.m_csBoard);
-            benchmark::DoNotOptimize(board.CheckScreen(area));
-            break;
-        }
-        case 3:
-            recognizer.ReadPieces(area, snapshot);
-            break;
-        case 4:
-            PlanMoves(snapshot);
-            break;
-        default:
-            benchmark::DoNotOptimize(board.FindMove(true, false));
-            break;
-        }
-    }
+    LiveCycle cycle(*x->board, *x->desktop);
+    for (auto _ : state)
+        cycle.Step(state.range(0));
 }
 BENCHMARK(BM_CycleX11)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)->UseRealTime();
 #endif

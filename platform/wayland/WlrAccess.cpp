@@ -124,26 +124,19 @@ class WlrAccess final : public WaylandAccess
     Point MonitorSize() override { return m_mode; }
     double Scale() override { return m_scale; }
 
+    // A copy waits for the compositor's next frame (a refresh period), so one frame of the whole
+    // output serves every capture within that period until this program sends input: a cycle's
+    // several captures cost one wait, and none of them is older than one frame.
     bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override
     {
-        // The region is asked for in the output's logical pixels and comes back in device pixels.
-        const int s = m_scale;
-        const int lx = rect.left / s, ly = rect.top / s;
-        const int lw = (rect.right + s - 1) / s - lx, lh = (rect.bottom + s - 1) / s - ly;
-        Frame frame;
-        frame.owner = this;
-        frame.frame = zwlr_screencopy_manager_v1_capture_output_region(m_screencopy, 0, m_output, lx, ly, lw, lh);
-        zwlr_screencopy_frame_v1_add_listener(frame.frame, &kFrameListener, &frame);
-        const bool done = DispatchUntil([&] { return frame.ready || frame.failed; }, kFrameTimeoutMs);
-        zwlr_screencopy_frame_v1_destroy(frame.frame);
-        if (!done || !frame.ready || !m_shm) return false;
-        const int dx = rect.left - lx * s, dy = rect.top - ly * s;
-        if (dx + rect.Width() > int(m_shm->width) || dy + rect.Height() > int(m_shm->height)) return false;
+        if (!FrameIsCurrent() && !CopyOutput()) return false;
+        if (rect.left < 0 || rect.top < 0 || rect.right > int(m_shm->width) || rect.bottom > int(m_shm->height))
+            return false;
         const bool swap = m_shm->format == WL_SHM_FORMAT_XBGR8888 || m_shm->format == WL_SHM_FORMAT_ABGR8888;
         const auto* base = static_cast<const std::uint8_t*>(m_shm->data);
         for (int y = 0; y < rect.Height(); ++y) {
-            const int row = frame.yInvert ? int(m_shm->height) - 1 - (dy + y) : dy + y;
-            const std::uint8_t* from = base + std::size_t(row) * m_shm->stride + std::size_t(dx) * 4;
+            const int row = m_bYInvert ? int(m_shm->height) - 1 - (rect.top + y) : rect.top + y;
+            const std::uint8_t* from = base + std::size_t(row) * m_shm->stride + std::size_t(rect.left) * 4;
             std::uint8_t* to = dest + y * stride;
             if (!swap) {
                 std::memcpy(to, from, std::size_t(rect.Width()) * 4);
@@ -161,6 +154,7 @@ class WlrAccess final : public WaylandAccess
 
     bool MovePointer(Point monitor) override
     {
+        m_bFrameCurrent = false;
         zwlr_virtual_pointer_v1_motion_absolute(m_pointer, NowMs(), std::uint32_t(monitor.x), std::uint32_t(monitor.y),
                                                 std::uint32_t(m_mode.x), std::uint32_t(m_mode.y));
         zwlr_virtual_pointer_v1_frame(m_pointer);
@@ -170,6 +164,7 @@ class WlrAccess final : public WaylandAccess
 
     bool SetButton(MouseButton button, bool down) override
     {
+        m_bFrameCurrent = false;
         const std::uint32_t code = button == MouseButton::Left    ? BTN_LEFT
                                    : button == MouseButton::Right ? BTN_RIGHT
                                                                   : BTN_MIDDLE;
@@ -183,6 +178,7 @@ class WlrAccess final : public WaylandAccess
     {
         const std::uint32_t code = virtualKey == vk::kControl ? KEY_LEFTCTRL : virtualKey == vk::kZero ? KEY_0 : 0;
         if (code == 0 || !EnsureKeyboard()) return false;
+        m_bFrameCurrent = false;
         zwp_virtual_keyboard_v1_key(m_keyboard, NowMs(), code,
                                     down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
         if (code == KEY_LEFTCTRL) zwp_virtual_keyboard_v1_modifiers(m_keyboard, down ? kControlMask : 0, 0, 0, 0);
@@ -203,6 +199,7 @@ class WlrAccess final : public WaylandAccess
     {
         for (const Toplevel& t : m_toplevels)
             if (t.info.id == id) {
+                m_bFrameCurrent = false;
                 zwlr_foreign_toplevel_handle_v1_activate(t.handle, m_seat);
                 return wl_display_roundtrip(m_display) >= 0;
             }
@@ -216,6 +213,28 @@ class WlrAccess final : public WaylandAccess
         zwlr_screencopy_frame_v1* frame = nullptr;
         bool ready = false, failed = false, yInvert = false, copied = false, shmOffered = false;
     };
+
+    bool FrameIsCurrent() const
+    {
+        return m_bFrameCurrent && std::chrono::steady_clock::now() - m_frameAsked < m_refresh;
+    }
+
+    // Copies the whole output, in device pixels, into the shared buffer.
+    bool CopyOutput()
+    {
+        m_bFrameCurrent = false;
+        Frame frame;
+        frame.owner = this;
+        m_frameAsked = std::chrono::steady_clock::now();
+        frame.frame = zwlr_screencopy_manager_v1_capture_output(m_screencopy, 0, m_output);
+        zwlr_screencopy_frame_v1_add_listener(frame.frame, &kFrameListener, &frame);
+        const bool done = DispatchUntil([&] { return frame.ready || frame.failed; }, kFrameTimeoutMs);
+        zwlr_screencopy_frame_v1_destroy(frame.frame);
+        if (!done || !frame.ready || !m_shm) return false;
+        m_bYInvert = frame.yInvert;
+        m_bFrameCurrent = true;
+        return true;
+    }
 
     // Reads what the compositor has sent already, without waiting.
     void DispatchWaiting()
@@ -342,9 +361,12 @@ class WlrAccess final : public WaylandAccess
     {
     }
     static void OnMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
-                       std::int32_t)
+                       std::int32_t refreshMilliHz)
     {
-        if (flags & WL_OUTPUT_MODE_CURRENT) static_cast<WlrAccess*>(data)->m_mode = {width, height};
+        if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+        auto* self = static_cast<WlrAccess*>(data);
+        self->m_mode = {width, height};
+        if (refreshMilliHz > 0) self->m_refresh = std::chrono::microseconds(1'000'000'000LL / refreshMilliHz);
     }
     static void OnOutputDone(void*, wl_output*) {}
     static void OnOutputScale(void* data, wl_output*, std::int32_t factor)
@@ -469,6 +491,10 @@ class WlrAccess final : public WaylandAccess
     Point m_mode;
     int m_scale = 1;
     std::unique_ptr<ShmBuffer> m_shm;
+    std::chrono::steady_clock::duration m_refresh = std::chrono::microseconds(16'667);
+    std::chrono::steady_clock::time_point m_frameAsked;
+    bool m_bFrameCurrent = false; // m_shm holds a frame no input has changed since
+    bool m_bYInvert = false;
 };
 
 } // namespace
