@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sstream>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,7 +207,17 @@ struct FakePortal::Handlers
             std::lock_guard lock(self->mutex_);
             self->calls_.push_back(sd_bus_message_get_member(m));
         }
-        const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+        int fd = -1;
+        if (self->behaviour_.pipewireSocket.empty()) {
+            fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+        } else {
+            fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", self->behaviour_.pipewireSocket.c_str());
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return sd_bus_reply_method_errorf(m, "org.freedesktop.portal.Error.Failed", "no PipeWire");
+        }
         const int r = sd_bus_reply_method_return(m, "h", fd);
         close(fd);
         return r;

@@ -50,6 +50,7 @@ class FakePortal
         std::uint32_t node = 42;
         int width = 640, height = 480;
         std::string restoreToken; // Start hands it back when not empty
+        std::string pipewireSocket; // OpenPipeWireRemote connects here; /dev/null when empty
     };
 
     FakePortal(const std::string& address, Behaviour behaviour);

@@ -2,8 +2,11 @@
 // dir) and a video source the test makes: formats are agreed, frames are converted, a capture
 // takes a frame newer than itself when one comes and the held one when the screen is still.
 #include "platform/wayland/portal/PipeWireStream.h"
+#include "platform/wayland/portal/PortalAccess.h"
+#include "platform/wayland/portal/PortalSession.h"
 #include "tests/platform/PortalFake.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <pipewire/pipewire.h>
@@ -282,6 +285,49 @@ TEST_F(PortalPipeWire, CaptureTakesTheNewerFrameOrTheStillOne)
     for (int shade = 0x30; shade <= 0x3a; ++shade) ASSERT_TRUE(source.Send(static_cast<std::uint8_t>(shade)));
     ASSERT_TRUE(stream->Copy(Rect{0, 0, 1, 1}, pixel, 4, 200, 200));
     EXPECT_EQ(pixel[2], 0x3a);
+}
+
+// The whole way in over the fake portal and this PipeWire: the portal's stream is logical
+// pixels at half the frame's size, as on a 200 % monitor.
+TEST_F(PortalPipeWire, AccessSpeaksDevicePixelsAndStreamCoordinates)
+{
+    Source source;
+    FakePortal::Behaviour behaviour;
+    behaviour.node = source.Node();
+    behaviour.width = kWidth / 2;
+    behaviour.height = kHeight / 2;
+    behaviour.pipewireSocket = dir_ + "/pipewire-0";
+    FakePortal fake(bus_->Address(), behaviour);
+    ASSERT_TRUE(fake.Ready());
+    PortalSessionOptions options;
+    options.busAddress = bus_->Address();
+    std::string error;
+    std::atomic<bool> opened{false};
+    std::thread frames([&] {
+        while (!opened) source.Send(0x60);
+    });
+    auto access = OpenPortalAccess(options, error);
+    opened = true;
+    frames.join();
+    ASSERT_TRUE(access) << error;
+
+    EXPECT_EQ(access->Name(), "ScreenCast portal");
+    EXPECT_EQ(access->MonitorSize(), (Point{kWidth, kHeight}));
+    EXPECT_DOUBLE_EQ(access->Scale(), 2.0);
+    std::uint8_t pixel[4] = {};
+    ASSERT_TRUE(access->Capture(Rect{9, 5, 10, 6}, pixel, 4));
+    EXPECT_EQ(pixel[0], 5);
+    EXPECT_EQ(pixel[1], 9);
+    EXPECT_EQ(pixel[2], 0x60);
+
+    EXPECT_TRUE(access->MovePointer(Point{10, 6}));
+    EXPECT_TRUE(access->SetButton(MouseButton::Right, true));
+    EXPECT_TRUE(access->SetButton(MouseButton::Middle, false));
+    EXPECT_TRUE(access->SetKey(vk::kZero, true));
+    EXPECT_TRUE(access->SetKey(vk::kControl, false));
+    EXPECT_FALSE(access->SetKey(0x41, true)) << "only Ctrl and 0 have codes";
+    EXPECT_THAT(fake.Input(), ::testing::ElementsAre("motion " + std::to_string(behaviour.node) + " 5 3",
+                                                     "button 273 1", "button 274 0", "key 11 1", "key 29 0"));
 }
 
 } // namespace
