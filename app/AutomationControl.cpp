@@ -5,6 +5,7 @@
 #include "app/CBoardView.h"
 #include "app/CGlimmerhobDlg.h"
 #include "app/CommandIds.h"
+#include "app/QtEnvironment.h"
 #include "appcore/ProgramFolder.h"
 #include "platform/Desktop.h"
 #include "resources/ResourceIds.h"
@@ -51,7 +52,7 @@ void CGlimmerhobDlg::ShowBoardStatus()
 {
     if (!m_strNotice.isEmpty() && std::int32_t(m_dwNoticeUntil - m_desktop.TickCount()) > 0) {
         SetStatusText(0, m_strNotice);
-        SetStatusTip(0, QString());
+        SetStatusTip(0, m_strNoticeTip);
         return;
     }
     m_strNotice.clear();
@@ -61,9 +62,10 @@ void CGlimmerhobDlg::ShowBoardStatus()
     SetStatusTip(0, QString::fromStdString(reason));
 }
 
-void CGlimmerhobDlg::ShowNotice(const QString& text, std::uint32_t ms)
+void CGlimmerhobDlg::ShowNotice(const QString& text, std::uint32_t ms, const QString& tip)
 {
     m_strNotice = text;
+    m_strNoticeTip = tip;
     m_dwNoticeUntil = m_desktop.TickCount() + ms;
     ShowBoardStatus();
 }
@@ -126,7 +128,18 @@ void CGlimmerhobDlg::WatchStopKeys()
             },
             Qt::QueuedConnection);
     });
-    if (!m_pStopKeys) return;
+    if (!m_pStopKeys) {
+        // Wayland hands no program the keys pressed in another's window. Said once a run of the
+        // program, as the taken keys are; other desktops without keys have nothing to say.
+        static const std::string kNoKeys = "No stop keys: use Stop";
+        if (!IsWaylandClient() || m_strStopKeysSaid == kNoKeys) return;
+        m_strStopKeysSaid = kNoKeys;
+        ShowNotice(
+            QString::fromStdString(" " + kNoKeys), kStopKeysTakenShownFor,
+            QStringLiteral("Wayland gives no program the keys pressed in another's window, so Pause and "
+                           "Ctrl+Alt+Q do not stop play here: press Stop."));
+        return;
+    }
     const std::string taken = m_pStopKeys->TakenText("use Stop");
     if (taken.empty() || taken == m_strStopKeysSaid) return;
     m_strStopKeysSaid = taken;

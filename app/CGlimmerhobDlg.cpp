@@ -3,6 +3,7 @@
 #include "app/CBoardView.h"
 #include "app/CSystemTray.h"
 #include "app/CommandIds.h"
+#include "app/QtEnvironment.h"
 #include "app/ResourcePixmaps.h"
 #include "app/SkinLayout.h"
 #include "app/StatusBarTicker.h"
@@ -227,6 +228,9 @@ void CGlimmerhobDlg::ApplyTopmost()
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         return;
     }
+    // A Wayland client can neither stay on top nor raise itself, and Qt only warns when asked;
+    // the options dialog tells the user.
+    if (IsWaylandClient()) return;
     raise();
     activateWindow();
     m_desktop.SetAlwaysOnTop(WindowId(winId()), onTop);
@@ -253,7 +257,9 @@ void CGlimmerhobDlg::showEvent(QShowEvent* event)
     CSkinDialog::showEvent(event);
     // The game window search skips this window. Published once the window exists: asking for
     // its id earlier would make it before its flags are set, and setting them then remakes it.
-    m_board.m_screen.SetOwnWindow(WindowId(winId()));
+    // A Wayland client's id is Qt's own, no window the desktop lists (which may even reuse the
+    // number for the game's): the Wayland desktop leaves this window out by its app id.
+    if (!IsWaylandClient()) m_board.m_screen.SetOwnWindow(WindowId(winId()));
 }
 
 void CGlimmerhobDlg::closeEvent(QCloseEvent* event)

@@ -90,8 +90,9 @@ class CGlimmerhobDlg : public CSkinDialog
     void BuildSystemMenu();
     void OnCollapse();
     void ShowBoardStatus();
-    // Shows `text` in the status line in place of the board's status for `ms` milliseconds.
-    void ShowNotice(const QString& text, std::uint32_t ms);
+    // Shows `text` in the status line in place of the board's status for `ms` milliseconds,
+    // with `tip` as its tooltip.
+    void ShowNotice(const QString& text, std::uint32_t ms, const QString& tip = {});
     void OnWatchdog();
     void OnClock();
     void OnPlayHintFollowUp();
@@ -132,6 +133,7 @@ class CGlimmerhobDlg : public CSkinDialog
 
     // A message that holds the status line for a while (the board's status returns after).
     QString m_strNotice;
+    QString m_strNoticeTip;
     std::uint32_t m_dwNoticeUntil = 0;
 
     // Automation.

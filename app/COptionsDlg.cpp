@@ -1,5 +1,6 @@
 #include "app/COptionsDlg.h"
 
+#include "app/QtEnvironment.h"
 #include "app/ResourcePixmaps.h"
 #include "appcore/ProgramFolder.h"
 #include "resources/ResourceIds.h"
@@ -133,6 +134,12 @@ void COptionsDlg::CreateControls()
 
     group("Game", Units(7, 7, 86, 47));
     m_pChkAlwaysOnTop = check(opt::IDC_ALWAYS_ON_TOP, "Always on top", Units(12, 16, 60, 10));
+    if (IsWaylandClient()) {
+        // The setting is kept for an X11 session, but Wayland leaves the stacking to the user.
+        m_pChkAlwaysOnTop->setEnabled(false);
+        m_pChkAlwaysOnTop->setToolTip(QStringLiteral(
+            "Wayland lets no program keep its window above the others; place the windows side by side"));
+    }
     m_pChkAlwaysHint = check(opt::IDC_ALWAYS_HINT, "Always hint", Units(12, 27, 51, 10));
     m_pChkMinimizeToTray = check(opt::IDC_MINIMIZE_TO_TRAY, "Minimize to tray", Units(12, 38, 64, 10));
 

@@ -9,3 +9,8 @@
 // could make it fractional (QT_SCALE_FACTOR=1.5, QT_SCALE_FACTOR_ROUNDING_POLICY, and the
 // physical dots per inch a monitor reports, which ignore the desktop's setting).
 void PrepareQtEnvironment();
+
+// Whether the program's window is a Wayland client. There a program cannot keep its window
+// above the others or raise it, and its winId() names no window the desktop lists (the Wayland
+// desktop knows the window by its app id, "quorrel", instead).
+bool IsWaylandClient();

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         return cli.exit(error);
     }
 
-    // The desktop first: without one (a Wayland session with no X access) say so and end. The
+    // The desktop first: without one (no display reachable, or no way into it) say so and end. The
     // window's timers are real, so a simulated desktop runs on the wall clock too: a game a
     // person can watch, and the window's delays pass.
     std::string error;
@@ -60,6 +60,19 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The window is a client of the windowing system the desktop reads, whatever Qt would pick
+    // from the session: the desktop then lists it and leaves it out of the game search (by its
+    // X window on X11, by its app id on Wayland). A -platform argument still wins.
+    switch (WindowSystemOf(*desktop)) {
+    case WindowSystem::X11:
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        break;
+    case WindowSystem::Wayland:
+        qputenv("QT_QPA_PLATFORM", "wayland");
+        break;
+    case WindowSystem::None:
+        break;
+    }
     PrepareQtEnvironment();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorrel"));

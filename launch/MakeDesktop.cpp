@@ -200,3 +200,15 @@ std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace)
     return nullptr;
 #endif
 }
+
+WindowSystem WindowSystemOf(const Desktop& desktop)
+{
+#if WITH_X11
+    if (dynamic_cast<const X11Desktop*>(&desktop)) return WindowSystem::X11;
+#endif
+#if WITH_WAYLAND
+    if (dynamic_cast<const WaylandDesktop*>(&desktop)) return WindowSystem::Wayland;
+#endif
+    (void)desktop;
+    return WindowSystem::None;
+}

@@ -21,3 +21,9 @@ enum class SimPace { Virtual, Real };
 // Otherwise null, with a one-line reason in `error`. Without a pace, the tools' virtual time.
 std::unique_ptr<Desktop> MakeDesktop(std::string& error);
 std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace);
+
+// The windowing system a desktop reads: X11, Wayland, or none (a picture, the simulation). The
+// program's own window is made a client of the same one, so that it is one of the desktop's
+// windows and the game search can leave it out.
+enum class WindowSystem { None, X11, Wayland };
+WindowSystem WindowSystemOf(const Desktop& desktop);
