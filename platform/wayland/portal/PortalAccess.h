@@ -15,8 +15,9 @@ struct PortalSessionOptions;
 class PortalAccess : public WaylandAccess
 {
   public:
-    // How long Capture waits for the first frame, and for a frame newer than the call before it
-    // takes the held one as current (a still screen sends none).
+    // How long Capture waits for the first frame, and, after input was sent, for a frame newer
+    // than the call before it takes the held one as current (a still screen sends none). With no
+    // input since the last capture the held frame is the newest the desktop drew.
     static constexpr int kFirstFrameMs = 200;
     static constexpr int kFreshFrameMs = 34; // one frame at the 30 frames a second asked for
 
@@ -32,8 +33,9 @@ class PortalAccess : public WaylandAccess
     double Scale() override;
 
   private:
-    std::unique_ptr<PortalSession> session_;
-    std::unique_ptr<PipeWireStream> stream_;
+    std::unique_ptr<PortalSession> m_pSession;
+    std::unique_ptr<PipeWireStream> m_pStream;
+    bool m_bInputSent = false; // since the last capture
 };
 
 // Opens a session on the user's bus (the dialog may come and wait for the user) and the
