@@ -53,6 +53,16 @@ canvas.addEventListener("pointerdown", event => {
   post("/press", {x: Math.floor(event.pageX), y: Math.floor(event.pageY)}).catch(() => {});
 });
 canvas.addEventListener("contextmenu", event => event.preventDefault());
+// The buttons held as the page sees them, at each change: a press the desktop never let go of
+// shows here. Numbered, since two posts may reach the server in either order.
+let buttons = 0, buttonsSeq = 0;
+const trackButtons = event => {
+  if (event.buttons === buttons) return;
+  buttons = event.buttons;
+  post("/buttons", {buttons, seq: ++buttonsSeq}).catch(() => {});
+};
+for (const type of ["pointerdown", "pointerup", "pointermove", "pointercancel"])
+  window.addEventListener(type, trackButtons);
 poll();
 </script>
 </body>

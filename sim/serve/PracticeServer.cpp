@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace sim {
@@ -127,6 +128,19 @@ std::optional<std::uint64_t> ParseDrawn(const std::string& body, std::string& er
     return std::uint64_t(version);
 }
 
+std::optional<ButtonsReport> ParseButtons(const std::string& body, std::string& error)
+{
+    const auto json = ParseObject(body, error);
+    if (!json) return std::nullopt;
+    ButtonsReport report;
+    std::int64_t buttons = 0;
+    if (!ReadInteger(*json, "buttons", 0, 31, buttons, error)) return std::nullopt;
+    if (!ReadInteger(*json, "seq", 1, std::numeric_limits<std::int64_t>::max(), report.seq, error))
+        return std::nullopt;
+    report.buttons = int(buttons);
+    return report;
+}
+
 nlohmann::ordered_json StatsJson(const GameTotals& totals, const PageLayout& layout)
 {
     nlohmann::ordered_json strays = nlohmann::ordered_json::array();
@@ -141,6 +155,8 @@ struct PracticeServer::Http
     httplib::Server server;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> serving{false};
+    std::mutex buttonsMutex;
+    ButtonsReport buttons; // the latest report the page sent
 };
 
 PracticeServer::PracticeServer(const ServeOptions& options)
@@ -223,6 +239,15 @@ PracticeServer::PracticeServer(const ServeOptions& options)
         res.status = 204;
     });
 
+    server.Post("/buttons", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string error;
+        const auto report = ParseButtons(req.body, error);
+        if (!report) return Refuse(res, 400, error);
+        std::lock_guard lock(m_http->buttonsMutex);
+        if (report->seq > m_http->buttons.seq) m_http->buttons = *report;
+        res.status = 204;
+    });
+
     server.Get("/stats", [this](const httplib::Request&, httplib::Response& res) {
         SendJson(res, StatsJson(m_game.Snap().totals, m_options.layout));
     });
@@ -230,10 +255,16 @@ PracticeServer::PracticeServer(const ServeOptions& options)
     server.Get("/state", [this](const httplib::Request&, httplib::Response& res) {
         const PracticeGame::Snapshot snap = m_game.Snap();
         const PageLayout& layout = m_options.layout;
+        int buttons = 0;
+        {
+            std::lock_guard lock(m_http->buttonsMutex);
+            buttons = m_http->buttons.buttons;
+        }
         SendJson(res, nlohmann::ordered_json{{"version", snap.version},
                                              {"drawn", snap.drawn ? nlohmann::ordered_json(*snap.drawn)
                                                                   : nlohmann::ordered_json()},
                                              {"presses", snap.presses},
+                                             {"buttons", buttons},
                                              {"scene", nlohmann::ordered_json(SceneToJson(snap.scene))},
                                              {"page",
                                               {{"width", layout.width},

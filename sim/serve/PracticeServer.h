@@ -10,8 +10,11 @@
 //                          only the rectangle that changed since V when V is still known
 //   POST /press            {"x": X, "y": Y}: a primary-button press at a page point
 //   POST /drawn            {"version": V}: the page has drawn frame V
+//   POST /buttons          {"buttons": B, "seq": N}: the pointer buttons the page sees down
+//                          (PointerEvent.buttons) since its Nth change; a report older than
+//                          the last one kept (the posts may overtake each other) is dropped
 //   GET  /stats            {"games", "tokens", "best", "stray_clicks": [[x, y], ...]} (page points)
-//   GET  /state            {"version", "drawn", "presses", "scene", "page"}
+//   GET  /state            {"version", "drawn", "presses", "buttons", "scene", "page"}
 //
 // Anything else, or a request that does not parse, gets a 4xx and changes nothing.
 #include "sim/serve/PracticeGame.h"
@@ -49,6 +52,12 @@ struct PressRequest
 };
 std::optional<PressRequest> ParsePress(const std::string& body, const PageLayout& layout, std::string& error);
 std::optional<std::uint64_t> ParseDrawn(const std::string& body, std::string& error);
+struct ButtonsReport
+{
+    int buttons = 0;
+    std::int64_t seq = 0;
+};
+std::optional<ButtonsReport> ParseButtons(const std::string& body, std::string& error);
 
 // The totals in the form `quorrel-cli play --json` gives them, stray clicks in page points.
 nlohmann::ordered_json StatsJson(const GameTotals& totals, const PageLayout& layout);

@@ -135,6 +135,10 @@ TEST_F(ServeTest, RefusesMalformedRequestsAndChangesNothing)
         {"POST", "/drawn", R"({"version": 1000000})", 400},
         {"POST", "/drawn", R"({"version": -1})", 400},
         {"POST", "/drawn", R"({})", 400},
+        {"POST", "/buttons", R"({"buttons": 1})", 400},
+        {"POST", "/buttons", R"({"buttons": 1, "seq": 0})", 400},
+        {"POST", "/buttons", R"({"buttons": 32, "seq": 1})", 400},
+        {"POST", "/buttons", R"({"buttons": -1, "seq": 1})", 400},
         {"GET", "/frame?after=abc", "", 400},
         {"GET", "/frame?after=-1", "", 400},
         {"GET", "/frame?after=", "", 400},
@@ -179,6 +183,7 @@ TEST_F(ServeTest, RefusesMalformedRequestsAndChangesNothing)
     const json stateAfter = GetJson("/state");
     EXPECT_EQ(stateAfter["version"], stateBefore["version"]);
     EXPECT_EQ(stateAfter["presses"], 0);
+    EXPECT_EQ(stateAfter["buttons"], 0);
     EXPECT_EQ(stateAfter["scene"], stateBefore["scene"]);
     // Still serving.
     EXPECT_EQ(Status(Press(5, 5)), 200);
@@ -207,6 +212,24 @@ TEST_F(ServeTest, PressesReachTheGameAtTheirPagePoints)
     ASSERT_EQ(Status(Press(1023, 0)), 200);
     EXPECT_EQ(GetJson("/stats"),
               json::parse(R"({"games": 0, "tokens": 0, "best": 0, "stray_clicks": [[0, 767], [1023, 0]]})"));
+}
+
+// The page's button reports go out as separate posts that may arrive in either order: the
+// latest change it made wins, not the latest post to arrive.
+TEST_F(ServeTest, ButtonsAreTheLatestReportThePageMade)
+{
+    const auto report = [&](int buttons, int seq) {
+        return Status(
+            client->Post("/buttons", json{{"buttons", buttons}, {"seq", seq}}.dump(), "application/json"));
+    };
+    EXPECT_EQ(GetJson("/state")["buttons"], 0);
+    ASSERT_EQ(report(1, 1), 204);
+    EXPECT_EQ(GetJson("/state")["buttons"], 1);
+    ASSERT_EQ(report(0, 3), 204); // the release overtook the press of the second click
+    ASSERT_EQ(report(1, 2), 204);
+    EXPECT_EQ(GetJson("/state")["buttons"], 0);
+    ASSERT_EQ(report(5, 4), 204);
+    EXPECT_EQ(GetJson("/state")["buttons"], 5);
 }
 
 TEST_F(ServeTest, StatsKeepTheCliFormAndOrder)
