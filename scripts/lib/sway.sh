@@ -53,7 +53,7 @@ quorrel_sway_spawn() {
   local name=$1 log=$2
   shift 2
   # exec: the recorded pid is the program's own, not a subshell's that a kill would leave behind.
-  QUORREL_SWAY_EXEC=exec quorrel_sway_as "$@" >"$log" 2>&1 </dev/null &
+  QUORREL_SWAY_EXEC='exec' quorrel_sway_as "$@" >"$log" 2>&1 </dev/null &
   QUORREL_SWAY_PIDS+=("$!")
   QUORREL_SWAY_NAMES+=("$name")
 }
@@ -161,9 +161,9 @@ quorrel_stop_sway() {
   for pid in "${QUORREL_SWAY_PIDS[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
-  [ -n "${QUORREL_SWAY_DBUS_PID:-}" ] && kill "$QUORREL_SWAY_DBUS_PID" 2>/dev/null || true
+  if [ -n "${QUORREL_SWAY_DBUS_PID:-}" ]; then kill "$QUORREL_SWAY_DBUS_PID" 2>/dev/null || true; fi
   [ -n "${QUORREL_SWAY_DIR:-}" ] && rm -rf "$QUORREL_SWAY_DIR"
-  QUORREL_SWAY_PIDS=() QUORREL_SWAY_NAMES=() QUORREL_SWAY_DBUS_PID= QUORREL_SWAY_DIR=
+  QUORREL_SWAY_PIDS=() QUORREL_SWAY_NAMES=() QUORREL_SWAY_DBUS_PID='' QUORREL_SWAY_DIR=''
   unset QUORREL_SWAY_WAYLAND_DISPLAY QUORREL_SWAY_RUNTIME_DIR QUORREL_SWAY_SOCK \
     QUORREL_SWAY_DBUS_ADDRESS
   return 0

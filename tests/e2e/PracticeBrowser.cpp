@@ -78,14 +78,16 @@ std::string PracticeBrowser::ArtifactDir()
 }
 
 std::string PracticeBrowser::Start(const std::string& browser, const std::vector<std::string>& serverArgs,
-                                   const std::string& scale)
+                                   const std::string& scale, const std::vector<std::string>& env)
 {
     int out[2];
     if (pipe(out) != 0) return "no pipe";
     std::vector<std::string> argv = {"bash", QUORREL_PRACTICE_SH, browser, QUORREL_SERVE};
     argv.insert(argv.end(), serverArgs.begin(), serverArgs.end());
-    m_launcher = SpawnProcess(
-        argv, {"QUORREL_PRACTICE_LOGS=" + ArtifactDir(), "QUORREL_PRACTICE_SCALE=" + scale}, out[1]);
+    std::vector<std::string> launcherEnv = {"QUORREL_PRACTICE_LOGS=" + ArtifactDir(),
+                                            "QUORREL_PRACTICE_SCALE=" + scale};
+    launcherEnv.insert(launcherEnv.end(), env.begin(), env.end());
+    m_launcher = SpawnProcess(argv, launcherEnv, out[1]);
     close(out[1]);
     if (!m_launcher) {
         close(out[0]);

@@ -20,14 +20,15 @@ class PracticeBrowser
     PracticeBrowser& operator=(const PracticeBrowser&) = delete;
 
     // "chromium" or "firefox"; the server gets `serverArgs`. `scale` is the browser's device
-    // scale as practice.sh takes it ("1", "1.25", or "desktop" to follow Xft.dpi). Empty on
-    // success, else the reason.
+    // scale as practice.sh takes it ("1", "1.25", or "desktop" to follow Xft.dpi). `env`
+    // ("NAME=value") goes to practice.sh, such as QUORREL_PRACTICE_WAYLAND=1 and the Wayland
+    // display. Empty on success, else the reason.
     std::string Start(const std::string& browser, const std::vector<std::string>& serverArgs = {},
-                      const std::string& scale = "1");
+                      const std::string& scale = "1", const std::vector<std::string>& env = {});
     void Stop();
 
     int Port() const { return m_nPort; }
-    WindowId Window() const { return m_window; }
+    WindowId Window() const { return m_window; } // the X window, or the sway container id
     pid_t ServerPid() const { return m_serverPid; }
     pid_t BrowserPid() const { return m_browserPid; } // leads the browser's process group
 
