@@ -1,10 +1,15 @@
 // The portal way in on a real headless mutter with xdg-desktop-portal-gnome, run inside the
 // session scripts/lib/mutter.sh makes (tests/platform/PortalMutterRun.sh): the consent dialog is
 // answered through mutter's own remote desktop interface (portal_mutter_driver), then the
-// monitor is captured and the pointer moved through PortalAccess. Skipped elsewhere.
+// monitor is captured and the pointer moved through PortalAccess; and the practice game, in
+// Chromium as a Wayland client of mutter, is played whole by quorrel-cli through the portals.
+// Skipped elsewhere.
 #include "platform/wayland/portal/PortalAccess.h"
 #include "platform/wayland/portal/PortalSession.h"
 #include "platform/wayland/portal/PortalTokenFile.h"
+
+#include "tests/e2e/PlayRun.h"
+#include "tests/e2e/PracticeBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +250,71 @@ TEST_F(PortalOnMutter, ConsentThenCaptureAndPointer)
     EXPECT_NE(secondError.find("did not allow"), std::string::npos) << secondError;
     EXPECT_TRUE(access->SetKey(vk::kControl, true));
     EXPECT_TRUE(access->SetKey(vk::kControl, false));
+}
+
+// Pixels of two shots of the monitor (as ReadPpm gives them) that differ inside `area`.
+int Differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, Rect area)
+{
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+            count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+        }
+    return count;
+}
+
+// The practice game in Chromium on mutter, played by `quorrel-cli play` with
+// QUORREL_DESKTOP=wayland: the wlroots way is not there, so it opens the portals, whose dialog
+// the driver answers as a user would. Mutter places the window itself and there is no window
+// list on this way in, so the game is found by its look over the whole monitor; the pointer
+// rests on each piece it has just clicked when the board is read again (the stream is asked
+// for without the cursor). Whole games are counted as the game counts them, with no stray click.
+TEST_F(PortalOnMutter, PracticeGamePlayedThroughThePortals)
+{
+    using namespace std::chrono_literals;
+    setenv("QUORREL_E2E_ARTIFACTS", LogDir().c_str(), 1);
+    setenv("QUORREL_PRACTICE_WAYLAND", "1", 1); // on this session's WAYLAND_DISPLAY
+    unsetenv("DISPLAY");
+    PracticeBrowser browser;
+    ASSERT_EQ(browser.Start("chromium", {"--seed", "3", "--triples-per-game", "2"}), "");
+
+    const std::string pageShot = LogDir() + "/quorrel-portal-play-page.ppm";
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> page, now;
+    ASSERT_TRUE(driver_->Send("shot " + pageShot));
+    ASSERT_TRUE(ReadPpm(pageShot, width, height, page));
+    ASSERT_EQ(width, 1280);
+
+    setenv("QUORREL_DESKTOP", "wayland", 1);
+    PlayRun run({"--games", "2", "--json", "--period", "400"});
+    ASSERT_TRUE(run.Started());
+    // The dialog is up once it covers most of the middle of the monitor, where the page is.
+    const Rect middle{540, 430, 740, 630};
+    const std::string nowShot = LogDir() + "/quorrel-portal-play-dialog.ppm";
+    bool dialog = false;
+    for (int i = 0; i < 150 && !dialog; ++i) {
+        std::this_thread::sleep_for(100ms);
+        dialog = driver_->Send("shot " + nowShot) && ReadPpm(nowShot, width, height, now) &&
+                 Differing(page, now, width, middle) > middle.Width() * middle.Height() / 2;
+    }
+    ASSERT_TRUE(dialog) << "no consent dialog over the page\n" << run.Output();
+    std::this_thread::sleep_for(300ms); // and ready for input
+    for (const std::string& command : AnswerCommands()) EXPECT_TRUE(driver_->Send(command)) << command;
+
+    const std::optional<int> code = run.Wait(120s);
+    driver_->Send("shot " + LogDir() + "/quorrel-portal-play-end.ppm");
+    ASSERT_EQ(code, 0) << run.Output();
+    const std::vector<std::string> lines = run.Lines();
+    ASSERT_FALSE(lines.empty());
+    const nlohmann::json totals = nlohmann::json::parse(lines.back(), nullptr, false);
+    ASSERT_TRUE(totals.is_object()) << run.Output();
+    const nlohmann::json stats = browser.Get("/stats");
+    EXPECT_EQ(totals["games"], 2) << run.Output();
+    EXPECT_EQ(totals["games"], stats["games"]) << stats.dump();
+    EXPECT_EQ(totals["tokens"], stats["tokens"]) << stats.dump();
+    EXPECT_EQ(totals["best"], stats["best"]) << stats.dump();
+    EXPECT_EQ(stats["stray_clicks"], nlohmann::json::array()) << stats.dump();
 }
 
 } // namespace
