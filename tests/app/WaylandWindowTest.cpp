@@ -3,7 +3,8 @@
 // nothing naming a Qt platform, it shows itself to sway as app id "quorrel", draws its skin, and
 // its Start and Stop, pressed through the Wayland desktop's virtual pointer, start and stop play
 // as the game counts it. And the window's own id, which means nothing to a Wayland desktop,
-// hides none of the desktop's windows from the game search.
+// hides none of the desktop's windows from the game search, and the window joins the Wayland
+// desktop whatever Qt would pick by itself.
 #include "app/CGlimmerhobDlg.h"
 #include "app/QtEnvironment.h"
 #include "app/QtTimerHost.h"
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace {
@@ -168,9 +170,10 @@ class WaylandWindowTest : public ::testing::Test
         if (HasFailure() && !m_display.empty())
             Output({"grim", PracticeBrowser::ArtifactDir() + "/wayland-quorrel-window-failed.png"},
                    {"WAYLAND_DISPLAY=" + m_display});
-        if (m_quorrel) {
-            kill(m_quorrel, SIGTERM);
-            waitpid(m_quorrel, nullptr, 0);
+        for (const pid_t pid : {m_quorrel, m_xvfb}) {
+            if (!pid) continue;
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
         }
         if (!m_home.empty()) std::filesystem::remove_all(m_home);
     }
@@ -238,6 +241,7 @@ class WaylandWindowTest : public ::testing::Test
     std::string m_home;
     std::string m_log;
     pid_t m_quorrel = 0;
+    pid_t m_xvfb = 0;
     PracticeBrowser browser;
 };
 
@@ -295,8 +299,19 @@ TEST_F(WaylandWindowTest, StartAndStopPlayFromTheWindowBesideTheGame)
 TEST_F(WaylandWindowTest, TheWindowsOwnIdHidesNoWindowOfTheDesktop)
 {
     ASSERT_NO_FATAL_FAILURE(StartBrowser());
-    const std::string page = m_home + "/page.png", blank = m_home + "/blank.png";
-    ASSERT_TRUE(Output({"grim", page}, {"WAYLAND_DISPLAY=" + m_display}));
+    const std::string page = PracticeBrowser::ArtifactDir() + "/wayland-quorrel-page.png",
+                      blank = m_home + "/blank.png";
+    // The page's first frame may reach the screen a moment after the page reported it drawn.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const QImage shot = Screenshot(page);
+            std::set<QRgb> colours;
+            for (int y = 0; y < shot.height(); y += 8)
+                for (int x = 0; x < shot.width(); x += 8)
+                    colours.insert(shot.pixel(x, y));
+            return colours.size() > 100;
+        },
+        10s));
     browser.Stop();
     QImage nothing(QImage(QString::fromStdString(page)).size(), QImage::Format_RGB32);
     nothing.fill(Qt::gray);
@@ -334,6 +349,27 @@ TEST_F(WaylandWindowTest, TheWindowsOwnIdHidesNoWindowOfTheDesktop)
     EXPECT_TRUE(runUntil([&] { return dialog.GetBoard().m_bBoardFound.load(); }, 10s))
         << "the game in window " << PictureDesktop::kPictureWindow << " was never found; status \""
         << dialog.StatusText(0).toStdString() << "\" (" << dialog.GetBoard().GetWaitReason() << ")";
+}
+
+// The window's platform follows the desktop, not the user's Qt settings nor an X display at
+// hand: with QT_QPA_PLATFORM=xcb (a workaround often kept for other programs) and an X server
+// reachable, the window beside a Wayland desktop is still a client of that compositor, where the
+// desktop knows it by its app id.
+TEST_F(WaylandWindowTest, TheWindowJoinsTheWaylandDesktopWhateverQtWouldPick)
+{
+    if (!HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    int number[2];
+    ASSERT_EQ(pipe(number), 0);
+    m_xvfb = SpawnProcess({"Xvfb", "-displayfd", "1", "-screen", "0", "800x600x24"}, {}, number[1]);
+    close(number[1]);
+    std::string display;
+    char c = 0;
+    while (read(number[0], &c, 1) == 1 && c != '\n')
+        display += c;
+    close(number[0]);
+    ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+    ASSERT_NO_FATAL_FAILURE(
+        StartQuorrel({"QUORREL_DESKTOP=wayland", "QT_QPA_PLATFORM=xcb", "DISPLAY=:" + display}));
 }
 
 } // namespace
