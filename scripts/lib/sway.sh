@@ -14,6 +14,7 @@
 # quorrel_stop_sway may also be called directly. Logs go to $QUORREL_SWAY_LOGS (default /tmp).
 
 QUORREL_SWAY_WL_USER=${QUORREL_SWAY_WL_USER:-quorrel-wl}
+QUORREL_SWAY_PIDS=() QUORREL_SWAY_NAMES=() # the session's processes, for quorrel_stop_sway
 
 quorrel_sway_log() { echo "sway session: $*" >&2; }
 
@@ -107,21 +108,27 @@ focus_on_window_activation focus
 EOF
   [ "$(id -u)" -eq 0 ] && chown -R "$QUORREL_SWAY_USER:" "$QUORREL_SWAY_DIR"
 
-  # The session bus first: sway, the portals and PipeWire all find it in the environment.
-  local bus_out
-  bus_out=$(quorrel_sway_as dbus-daemon --session --fork --nosyslog \
-    --address="unix:path=$QUORREL_SWAY_RUNTIME_DIR/bus" --print-address=1 --print-pid=1 \
-    2>"$logs/quorrel-sway-dbus.log") || {
+  # The session bus first: sway, the portals and PipeWire all find it in the environment. Not
+  # forked, so it stays this shell's child and is reaped here when stopped.
+  QUORREL_SWAY_DBUS_ADDRESS=unix:path=$QUORREL_SWAY_RUNTIME_DIR/bus
+  quorrel_sway_spawn dbus "$logs/quorrel-sway-dbus.log" dbus-daemon --session --nofork --nosyslog \
+    --address="$QUORREL_SWAY_DBUS_ADDRESS"
+  QUORREL_SWAY_DBUS_PID=${QUORREL_SWAY_PIDS[-1]}
+  local i
+  for i in $(seq 1 100); do
+    [ -S "$QUORREL_SWAY_RUNTIME_DIR/bus" ] && break
+    kill -0 "$QUORREL_SWAY_DBUS_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! [ -S "$QUORREL_SWAY_RUNTIME_DIR/bus" ]; then
     quorrel_sway_log "dbus-daemon did not start (see $logs/quorrel-sway-dbus.log)"
     return 1
-  }
-  QUORREL_SWAY_DBUS_ADDRESS=$(echo "$bus_out" | sed -n 1p)
-  QUORREL_SWAY_DBUS_PID=$(echo "$bus_out" | sed -n 2p)
+  fi
 
   quorrel_sway_spawn sway "$logs/quorrel-sway.log" \
     env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
     sway --unsupported-gpu -c "$QUORREL_SWAY_DIR/config"
-  local sway_pid=${QUORREL_SWAY_PIDS[-1]} i socket=
+  local sway_pid=${QUORREL_SWAY_PIDS[-1]} socket=
   for i in $(seq 1 100); do
     kill -0 "$sway_pid" 2>/dev/null || break
     socket=$(find "$QUORREL_SWAY_RUNTIME_DIR" -maxdepth 1 -name 'wayland-*' -type s 2>/dev/null | head -n 1)
@@ -153,15 +160,30 @@ EOF
 }
 
 quorrel_stop_sway() {
-  local pid i
-  # The helpers first, sway last, the bus after all of them.
+  local pid i _
+  # The services the bus started on demand (document portal, permission store) are its
+  # children: they go first, while the bus is still there to reap them.
+  if [ -n "${QUORREL_SWAY_DBUS_PID:-}" ]; then
+    for pid in $(ps -o pid= --ppid "$QUORREL_SWAY_DBUS_PID" 2>/dev/null); do
+      kill "$pid" 2>/dev/null || true
+    done
+    for i in $(seq 1 20); do
+      [ -z "$(ps -o pid= --ppid "$QUORREL_SWAY_DBUS_PID" 2>/dev/null)" ] && break
+      sleep 0.1
+    done
+  fi
+  # In the reverse order of starting: the portals and PipeWire, sway, the bus last.
   for ((i = ${#QUORREL_SWAY_PIDS[@]} - 1; i >= 0; i--)); do
-    kill "${QUORREL_SWAY_PIDS[i]}" 2>/dev/null || true
-  done
-  for pid in "${QUORREL_SWAY_PIDS[@]}"; do
+    pid=${QUORREL_SWAY_PIDS[i]}
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 1 50); do
+      [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true # one that ignored SIGTERM for 5 s
     wait "$pid" 2>/dev/null || true
   done
-  if [ -n "${QUORREL_SWAY_DBUS_PID:-}" ]; then kill "$QUORREL_SWAY_DBUS_PID" 2>/dev/null || true; fi
   [ -n "${QUORREL_SWAY_DIR:-}" ] && rm -rf "$QUORREL_SWAY_DIR"
   QUORREL_SWAY_PIDS=() QUORREL_SWAY_NAMES=() QUORREL_SWAY_DBUS_PID='' QUORREL_SWAY_DIR=''
   unset QUORREL_SWAY_WAYLAND_DISPLAY QUORREL_SWAY_RUNTIME_DIR QUORREL_SWAY_SOCK \
