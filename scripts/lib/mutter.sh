@@ -108,13 +108,15 @@ quorrel_start_mutter() {
   QUORREL_MUTTER_DBUS_PID=$(echo "$bus_out" | sed -n 2p)
 
   # PipeWire before mutter: mutter's screen casts are PipeWire nodes.
+  # WirePlumber once PipeWire listens: started sooner, on a busy machine, it fails to connect
+  # and ends, and with no session manager no stream is ever linked.
   quorrel_mutter_spawn pipewire "$logs/quorrel-mutter-pipewire.log" pipewire
-  quorrel_mutter_spawn wireplumber "$logs/quorrel-mutter-wireplumber.log" wireplumber
   local i
   for i in $(seq 1 100); do
     [ -S "$QUORREL_MUTTER_RUNTIME_DIR/pipewire-0" ] && break
     sleep 0.1
   done
+  quorrel_mutter_spawn wireplumber "$logs/quorrel-mutter-wireplumber.log" wireplumber
 
   quorrel_mutter_spawn mutter "$logs/quorrel-mutter.log" \
     mutter --headless --wayland --no-x11 --virtual-monitor 1280x1024
@@ -144,6 +146,11 @@ quorrel_start_mutter() {
     quorrel_mutter_log "xdg-desktop-portal did not start (see $logs/quorrel-mutter-portal.log)"
     return 1
   }
+  for i in "${!QUORREL_MUTTER_PIDS[@]}"; do
+    kill -0 "${QUORREL_MUTTER_PIDS[i]}" 2>/dev/null && continue
+    quorrel_mutter_log "${QUORREL_MUTTER_NAMES[i]} has ended (see its log in $logs)"
+    return 1
+  done
   export QUORREL_MUTTER_USER QUORREL_MUTTER_RUNTIME_DIR QUORREL_MUTTER_DBUS_ADDRESS \
     QUORREL_MUTTER_WAYLAND_DISPLAY QUORREL_MUTTER_HOME
 }
