@@ -6,6 +6,8 @@
 // hides none of the desktop's windows from the game search, and the window joins the Wayland
 // desktop whatever Qt would pick by itself.
 #include "app/CGlimmerhobDlg.h"
+#include "app/COptionsDlg.h"
+#include "app/CommandIds.h"
 #include "app/QtEnvironment.h"
 #include "app/QtTimerHost.h"
 #include "app/SkinLayout.h"
@@ -165,6 +167,23 @@ class WaylandWindowTest : public ::testing::Test
         m_client = {window->left, window->bottom - skin::kHeight};
     }
 
+    // This process as a Wayland client of the session, with default settings and no news line:
+    // the window runs in the test.
+    void StartWaylandApplication()
+    {
+        setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+        setenv("QUORREL_TICKER_ADDRESS", "", 1);
+        static int argc = 1;
+        static char name[] = "app_wayland_tests";
+        static char* argv[] = {name, nullptr};
+        static QApplication* app = new QApplication(argc, argv); // one for the process, never ended
+        (void)app;
+        QApplication::setDesktopFileName(QStringLiteral("quorrel"));
+        ASSERT_TRUE(IsWaylandClient());
+    }
+
     void TearDown() override
     {
         if (HasFailure() && !m_display.empty())
@@ -317,17 +336,7 @@ TEST_F(WaylandWindowTest, TheWindowsOwnIdHidesNoWindowOfTheDesktop)
     nothing.fill(Qt::gray);
     ASSERT_TRUE(nothing.save(QString::fromStdString(blank)));
 
-    setenv("XDG_RUNTIME_DIR", (m_home + "/run").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (m_home + "/config").c_str(), 1); // default settings
-    setenv("QT_QPA_PLATFORM", "wayland", 1);
-    setenv("QUORREL_TICKER_ADDRESS", "", 1); // no news line
-    static int argc = 1;
-    static char name[] = "app_wayland_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv); // one for the process, never ended
-    (void)app;
-    QApplication::setDesktopFileName(QStringLiteral("quorrel"));
-    ASSERT_TRUE(IsWaylandClient());
+    ASSERT_NO_FATAL_FAILURE(StartWaylandApplication());
 
     PictureDesktop desktop;
     ASSERT_TRUE(desktop.LoadScreen(blank, "Glimmerhob - Chromium", "Chromium"));
@@ -370,6 +379,37 @@ TEST_F(WaylandWindowTest, TheWindowJoinsTheWaylandDesktopWhateverQtWouldPick)
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     ASSERT_NO_FATAL_FAILURE(
         StartQuorrel({"QUORREL_DESKTOP=wayland", "QT_QPA_PLATFORM=xcb", "DISPLAY=:" + display}));
+}
+
+// What Wayland does not allow is said where it matters: "Always on top" is greyed out with the
+// reason, and a Start without stop keys tells the user once to use Stop.
+TEST_F(WaylandWindowTest, TheWindowSaysWhatWaylandDoesNotAllow)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWaylandApplication());
+    PictureDesktop desktop; // no stop keys, as the Wayland desktop
+    CGlimmerhobDlg dialog(desktop, std::make_unique<QtTimerHost>());
+    dialog.show();
+
+    COptionsDlg options(dialog.m_options, dialog.Config(), {}, &dialog);
+    const QWidget* onTop = options.Control(opt::IDC_ALWAYS_ON_TOP);
+    ASSERT_NE(onTop, nullptr);
+    EXPECT_FALSE(onTop->isEnabled());
+    EXPECT_TRUE(onTop->toolTip().contains(QStringLiteral("Wayland"))) << onTop->toolTip().toStdString();
+
+    const std::string said = " No stop keys: use Stop";
+    for (int run = 0; run < 2; ++run) {
+        dialog.OnCommand(cmd::IDC_START);
+        ASSERT_TRUE(dialog.IsRunning());
+        if (run == 0) {
+            EXPECT_EQ(dialog.StatusText(0).toStdString(), said);
+            EXPECT_TRUE(dialog.StatusTip(0).contains(QStringLiteral("Pause")))
+                << dialog.StatusTip(0).toStdString();
+        } else {
+            EXPECT_NE(dialog.StatusText(0).toStdString(), said) << "said again at the second Start";
+        }
+        dialog.OnCommand(cmd::IDC_START); // Stop
+        desktop.Sleep(6000);              // the notice's time is over
+    }
 }
 
 } // namespace
