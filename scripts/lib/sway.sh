@@ -148,8 +148,16 @@ EOF
 
   # As a user's session has them; the screen-cast portal refuses on the pixman renderer, which
   # is what the backend's fall-back to screencopy is tested against.
-  command -v pipewire >/dev/null && quorrel_sway_spawn pipewire "$logs/quorrel-sway-pipewire.log" pipewire
-  command -v wireplumber >/dev/null && quorrel_sway_spawn wireplumber "$logs/quorrel-sway-wireplumber.log" wireplumber
+  if command -v pipewire >/dev/null; then
+    quorrel_sway_spawn pipewire "$logs/quorrel-sway-pipewire.log" pipewire
+    # WirePlumber started before PipeWire listens ends at once on a busy machine.
+    for i in $(seq 1 50); do
+      [ -S "$QUORREL_SWAY_RUNTIME_DIR/pipewire-0" ] && break
+      sleep 0.1
+    done
+    command -v wireplumber >/dev/null &&
+      quorrel_sway_spawn wireplumber "$logs/quorrel-sway-wireplumber.log" wireplumber
+  fi
   [ -x /usr/libexec/xdg-desktop-portal-wlr ] &&
     quorrel_sway_spawn portal-wlr "$logs/quorrel-sway-portal-wlr.log" /usr/libexec/xdg-desktop-portal-wlr
   [ -x /usr/libexec/xdg-desktop-portal ] &&
