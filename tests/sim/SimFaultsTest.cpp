@@ -441,7 +441,7 @@ TEST(SimDesktopOptions, BadValuesGetOneLine)
         {"sim,lag=1,lag=2", "each once, not \"lag=2\""},
         {"sim:1,", "not \"\""},
         {"sim,speed=2", "not \"speed=2\""},
-        {"simx", "QUORREL_DESKTOP must be x11, sim[:SEED][,lag=MS][,faults=on]"},
+        {"simx", "QUORREL_DESKTOP must be x11, wayland, sim[:SEED][,lag=MS][,faults=on]"},
     };
     for (const auto& [value, reason] : cases) {
         SCOPED_TRACE(value);
