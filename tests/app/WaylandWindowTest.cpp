@@ -413,3 +413,11 @@ TEST_F(WaylandWindowTest, TheWindowSaysWhatWaylandDoesNotAllow)
 }
 
 } // namespace
+
+// The font cache Qt's Wayland platform builds through fontconfig, and Qt's session-bus
+// connection, are never freed; neither is ours to free.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
