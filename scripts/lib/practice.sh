@@ -187,22 +187,13 @@ EOF
     xdotool windowmove --sync "$QUORREL_PRACTICE_WINDOW" "${QUORREL_PRACTICE_PLACE[@]}" 2>/dev/null || true
   fi
 
-  # The page shows once it has drawn a frame and said so.
-  local state
-  for _ in $(seq 1 $((QUORREL_PRACTICE_TIMEOUT * 10))); do
-    state=$(quorrel_practice_get state 2>/dev/null || true)
-    case "$state" in *'"drawn":'[0-9]*) return 0 ;; esac
-    kill -0 "$QUORREL_PRACTICE_BROWSER_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  quorrel_practice_log "the page did not draw a frame (see $logs/practice-$browser.log)"
-  return 1
+  quorrel_practice_wait_drawn "$browser" "$logs"
 }
 
 # quorrel_practice_wait_wayland BROWSER LOGS: after the browser started as a Wayland client,
 # finds its sway window (when $SWAYSOCK is set) and waits for the page's first frame.
 quorrel_practice_wait_wayland() {
-  local browser=$1 logs=$2 _ state
+  local browser=$1 logs=$2 _
   QUORREL_PRACTICE_WINDOW=0
   if [ -n "${SWAYSOCK:-}" ]; then
     QUORREL_PRACTICE_WINDOW=
@@ -221,6 +212,12 @@ quorrel_practice_wait_wayland() {
       return 1
     fi
   fi
+  quorrel_practice_wait_drawn "$browser" "$logs"
+}
+
+# quorrel_practice_wait_drawn BROWSER LOGS: the page shows once it has drawn a frame and said so.
+quorrel_practice_wait_drawn() {
+  local browser=$1 logs=$2 _ state
   for _ in $(seq 1 $((QUORREL_PRACTICE_TIMEOUT * 10))); do
     state=$(quorrel_practice_get state 2>/dev/null || true)
     case "$state" in *'"drawn":'[0-9]*) return 0 ;; esac
