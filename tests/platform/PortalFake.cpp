@@ -129,6 +129,7 @@ struct FakePortal::Handlers
             std::lock_guard lock(self->mutex_);
             self->calls_.push_back(method);
             self->options_[method] = options;
+            self->requests_[method] = request;
             auto found = self->behaviour_.answers.find(method);
             if (found != self->behaviour_.answers.end()) code = found->second;
             silent = self->behaviour_.silent.count(method) != 0;
@@ -342,4 +343,43 @@ std::vector<std::string> FakePortal::Input()
 void FakePortal::CloseSession()
 {
     closeSession_ = true;
+}
+
+std::string FakePortal::RequestPath(const std::string& method)
+{
+    std::lock_guard lock(mutex_);
+    return requests_[method];
+}
+
+std::string FakePortal::SessionPath()
+{
+    std::lock_guard lock(mutex_);
+    return session_;
+}
+
+bool SendAsAnotherProgram(const std::string& address, const std::string& path, bool response)
+{
+    sd_bus* bus = nullptr;
+    int r = sd_bus_new(&bus);
+    if (r >= 0) r = sd_bus_set_address(bus, address.c_str());
+    if (r >= 0) r = sd_bus_set_bus_client(bus, 1);
+    if (r >= 0) r = sd_bus_start(bus);
+    sd_bus_message* signal = nullptr;
+    if (r >= 0 && response) {
+        r = sd_bus_message_new_signal(bus, &signal, path.c_str(), "org.freedesktop.portal.Request", "Response");
+        if (r >= 0) r = sd_bus_message_append(signal, "u", 0u);
+        if (r >= 0) r = sd_bus_message_open_container(signal, 'a', "{sv}");
+        if (r >= 0) r = sd_bus_message_append(signal, "{sv}", "devices", "u", 3u);
+        if (r >= 0) r = sd_bus_message_open_container(signal, 'e', "sv");
+        if (r >= 0) r = sd_bus_message_append(signal, "s", "streams");
+        if (r >= 0) r = sd_bus_message_open_container(signal, 'v', "a(ua{sv})");
+        if (r >= 0) r = sd_bus_message_append(signal, "a(ua{sv})", 1, 666u, 1, "size", "(ii)", 64, 64);
+        for (int i = 0; i < 3 && r >= 0; ++i) r = sd_bus_message_close_container(signal);
+        if (r >= 0) r = sd_bus_send(bus, signal, nullptr);
+        sd_bus_message_unref(signal);
+    } else if (r >= 0) {
+        r = sd_bus_emit_signal(bus, path.c_str(), "org.freedesktop.portal.Session", "Closed", "a{sv}", 0);
+    }
+    sd_bus_flush_close_unref(bus);
+    return r >= 0;
 }

@@ -37,6 +37,10 @@ struct FakeValue
 };
 using FakeOptions = std::map<std::string, FakeValue>;
 
+// Another program on the same bus sending the portal's signals on the portal's paths: a granted
+// Start (node 666) when `response`, else the session's Closed. False when it could not send.
+bool SendAsAnotherProgram(const std::string& address, const std::string& path, bool response);
+
 class FakePortal
 {
   public:
@@ -64,6 +68,9 @@ class FakePortal
     std::vector<std::string> Input();
     // Tells the client the session is over, as the portal does when the user stops sharing.
     void CloseSession();
+    // The request object a method's answer is due on, and the session's object ("" until then).
+    std::string RequestPath(const std::string& method);
+    std::string SessionPath();
 
     struct Handlers; // sd-bus's method handlers
 
@@ -79,6 +86,7 @@ class FakePortal
     std::mutex mutex_;
     std::vector<std::string> calls_;
     std::map<std::string, FakeOptions> options_;
+    std::map<std::string, std::string> requests_;
     std::vector<std::string> input_;
     std::string session_;
 };

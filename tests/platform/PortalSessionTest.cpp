@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -249,6 +251,37 @@ TEST_F(PortalSessionTest, SessionClosedByThePortalStopsInput)
     EXPECT_TRUE(fake->Input().empty());
 }
 
+// Request and session paths are easy to guess: what another program on the bus sends there in
+// the portal's name is not an answer.
+TEST_F(PortalSessionTest, SignalsFromAnyoneButThePortalAreIgnored)
+{
+    FakePortal::Behaviour behaviour;
+    behaviour.silent = {"Start"};
+    auto fake = StartFake(behaviour);
+    options_.startTimeoutMs = 1500;
+    auto opening = std::async(std::launch::async, [&] {
+        std::string error;
+        auto session = PortalSession::Open(options_, error);
+        return std::make_pair(session ? session->Stream().node : 0u, error);
+    });
+    for (int i = 0; i < 200 && fake->RequestPath("Start").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(SendAsAnotherProgram(bus_->Address(), fake->RequestPath("Start"), true));
+    const auto [node, error] = opening.get();
+    EXPECT_EQ(node, 0u) << "a forged Start answer was taken";
+    EXPECT_THAT(error, HasSubstr("did not answer Start"));
+
+    fake.reset();
+    fake = StartFake();
+    std::string why;
+    auto session = PortalSession::Open(options_, why);
+    ASSERT_TRUE(session) << why;
+    ASSERT_TRUE(SendAsAnotherProgram(bus_->Address(), fake->SessionPath(), false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(session->Alive()) << "a forged Closed ended the session";
+    EXPECT_TRUE(session->MovePointer(1, 1));
+}
+
 // --- The token file ---
 
 TEST(PortalTokenFile, LivesBesideTheSettings)
@@ -291,6 +324,45 @@ TEST(PortalTokenFile, WritesWholeAndPrivateReadsOnlyTokens)
     EXPECT_NE(access(path.c_str(), F_OK), 0);
     EXPECT_EQ(ReadPortalToken(path), "");
     std::system(("rm -rf '" + std::string(dir) + "'").c_str());
+}
+
+// What stands at the token's place or at its temporary's is not trusted: a FIFO must not hang
+// the start, a link must neither be read nor carry the new token elsewhere.
+TEST(PortalTokenFile, OnlyARegularFileIsReadAndTheTemporaryIsMadeFresh)
+{
+    char dir[] = "/tmp/quorrel-gn-token-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string d = dir;
+    const std::string path = d + "/portal-restore-token";
+
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return ReadPortalToken(path); });
+    if (read.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+        const int unblock = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "reading a FIFO at the token's place blocked";
+        if (unblock >= 0) close(unblock);
+    }
+    EXPECT_EQ(read.get(), "");
+    unlink(path.c_str());
+
+    std::ofstream(d + "/elsewhere") << "abc-123\n";
+    ASSERT_EQ(symlink((d + "/elsewhere").c_str(), path.c_str()), 0);
+    EXPECT_EQ(ReadPortalToken(path), "");
+    unlink(path.c_str());
+
+    const std::string victim = d + "/victim";
+    std::ofstream(victim) << "keep me\n";
+    chmod(victim.c_str(), 0644);
+    ASSERT_EQ(symlink(victim.c_str(), (path + ".tmp" + std::to_string(getpid())).c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(WritePortalToken(path, "def-456", error)) << error;
+    EXPECT_EQ(FileText(victim), "keep me\n");
+    struct stat st{};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadPortalToken(path), "def-456");
+    std::system(("rm -rf '" + d + "'").c_str());
 }
 
 } // namespace

@@ -130,6 +130,7 @@ struct PortalSession::Callbacks
 int PortalSession::Callbacks::OnResponse(sd_bus_message* m, void* self, sd_bus_error*)
 {
     auto* session = static_cast<PortalSession*>(self);
+    if (!session->FromPortal(m)) return 0;
     const char* path = sd_bus_message_get_path(m);
     if (!path) return 0;
     auto& slot = session->responses_[path];
@@ -138,10 +139,17 @@ int PortalSession::Callbacks::OnResponse(sd_bus_message* m, void* self, sd_bus_e
     return 0;
 }
 
-int PortalSession::Callbacks::OnClosed(sd_bus_message*, void* self, sd_bus_error*)
+int PortalSession::Callbacks::OnClosed(sd_bus_message* m, void* self, sd_bus_error*)
 {
-    static_cast<PortalSession*>(self)->closed_ = true;
+    auto* session = static_cast<PortalSession*>(self);
+    if (session->FromPortal(m)) session->closed_ = true;
     return 0;
+}
+
+bool PortalSession::FromPortal(sd_bus_message* m) const
+{
+    const char* sender = sd_bus_message_get_sender(m);
+    return sender && !portalOwner_.empty() && portalOwner_ == sender;
 }
 
 void PortalSession::Process()
@@ -229,6 +237,21 @@ bool PortalSession::Ask(Request& request, std::string& error)
     return false;
 }
 
+bool PortalSession::LearnPortalOwner(std::string& error)
+{
+    sd_bus_error e{};
+    sd_bus_message* reply = nullptr;
+    int r = sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "GetNameOwner", &e, &reply, "s", kPortal);
+    const char* owner = nullptr;
+    if (r >= 0) r = sd_bus_message_read(reply, "s", &owner);
+    if (r >= 0 && owner && *owner == ':') portalOwner_ = owner;
+    sd_bus_message_unref(reply);
+    if (portalOwner_.empty()) error = "no desktop portal on the session bus (" + Why(e, r < 0 ? r : -ENXIO) + ")";
+    sd_bus_error_free(&e);
+    return !portalOwner_.empty();
+}
+
 std::unique_ptr<PortalSession> PortalSession::Open(const PortalSessionOptions& options, std::string& error)
 {
     std::unique_ptr<PortalSession> session(new PortalSession());
@@ -262,19 +285,22 @@ bool PortalSession::Run(const PortalSessionOptions& options, std::string& error)
     sender_ = unique + 1;
     for (char& c : sender_)
         if (c == '.') c = '_';
-    // Listen before asking: a quick portal answers before its method call returns.
-    r = sd_bus_match_signal(bus_, &responseSlot_, nullptr, nullptr, "org.freedesktop.portal.Request",
-                            "Response", &Callbacks::OnResponse, this);
-    if (r < 0) {
-        error = std::string("cannot listen for the desktop portal's answers: ") + std::strerror(-r);
-        return false;
-    }
-
     sd_bus_error e{};
     std::uint32_t version = 1;
     if (sd_bus_get_property_trivial(bus_, kPortal, kPortalPath, kRemoteDesktop, "version", &e, 'u', &version) < 0)
         version = 1;
     sd_bus_error_free(&e);
+    // Request paths are easy to guess and any program on the bus may send signals: answers
+    // count only from the connection that owns the portal's name (asked after the property
+    // read above has started the portal where the bus starts it on demand).
+    if (!LearnPortalOwner(error)) return false;
+    // Listen before asking: a quick portal answers before its method call returns.
+    r = sd_bus_match_signal(bus_, &responseSlot_, portalOwner_.c_str(), nullptr, "org.freedesktop.portal.Request",
+                            "Response", &Callbacks::OnResponse, this);
+    if (r < 0) {
+        error = std::string("cannot listen for the desktop portal's answers: ") + std::strerror(-r);
+        return false;
+    }
     std::uint32_t cursorModes = kCursorHidden | kCursorEmbedded;
     if (sd_bus_get_property_trivial(bus_, kPortal, kPortalPath, kScreenCast, "AvailableCursorModes", &e, 'u',
                                     &cursorModes) < 0)
@@ -304,8 +330,8 @@ bool PortalSession::Run(const PortalSessionOptions& options, std::string& error)
         error = "the desktop portal created a session but gave no handle for it";
         return false;
     }
-    sd_bus_match_signal(bus_, &closedSlot_, nullptr, session_.c_str(), "org.freedesktop.portal.Session", "Closed",
-                        &Callbacks::OnClosed, this);
+    sd_bus_match_signal(bus_, &closedSlot_, portalOwner_.c_str(), session_.c_str(), "org.freedesktop.portal.Session",
+                        "Closed", &Callbacks::OnClosed, this);
 
     Request devices;
     devices.interface = kRemoteDesktop;

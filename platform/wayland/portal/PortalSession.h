@@ -74,6 +74,8 @@ class PortalSession
     bool Ask(Request& request, std::string& error);
     bool Call(const char* member, std::string& error, const char* signature, ...);
     void Process();
+    bool LearnPortalOwner(std::string& error);
+    bool FromPortal(sd_bus_message* m) const;
     struct Callbacks; // sd-bus's signal handlers
     friend struct Callbacks;
 
@@ -81,6 +83,7 @@ class PortalSession
     sd_bus* bus_ = nullptr;
     sd_bus_slot* responseSlot_ = nullptr;
     sd_bus_slot* closedSlot_ = nullptr;
+    std::string portalOwner_; // the unique name owning the portal's well-known name
     std::string sender_; // the unique name as request paths spell it (":1.5" -> "1_5")
     std::string session_;
     PortalStream stream_;

@@ -39,8 +39,14 @@ std::string DefaultPortalTokenPath()
 std::string ReadPortalToken(const std::string& path)
 {
     if (path.empty()) return {};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A link or a FIFO planted there is not read: no following, and no blocking on open.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return {};
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return {};
+    }
     char buffer[512];
     const ssize_t n = read(fd, buffer, sizeof buffer);
     close(fd);
@@ -69,8 +75,12 @@ bool WritePortalToken(const std::string& path, const std::string& token, std::st
         error = "cannot create the directory of " + path + ": " + std::strerror(errno);
         return false;
     }
+    // The temporary is made fresh: whatever already stands at its name (a link, say) is
+    // neither followed nor written through.
     const std::string temp = path + ".tmp" + std::to_string(getpid());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(temp.c_str()) == 0)
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot write " + temp + ": " + std::strerror(errno);
         return false;
