@@ -1,7 +1,7 @@
 // quorrel-cli board FILE [--json]: the recognition and the move search on a game-area picture.
 #include "board/CGlimmerhobBoard.h"
 #include "cli/CardJson.h"
-#include "cli/Commands.h"
+#include "cli/CommandLine.h"
 #include "engine/CExtBitmap.h"
 #include "engine/MoveSearch.h"
 #include "platform/picture/PictureDesktop.h"
@@ -15,11 +15,6 @@ namespace {
 constexpr int kAreaWidth = 514;
 constexpr int kAreaHeight = 420;
 
-const char* const kUsage =
-    "usage: quorrel-cli board FILE [--json]\n"
-    "Reads a 514 x 420 picture of the game area (PNG, BMP, JPEG or GIF) and prints\n"
-    "the screen it shows, the status Quorrel would report, the pieces it recognises and the\n"
-    "moves it would play.\n";
 
 std::string Describe(const Card& card)
 {
@@ -58,25 +53,14 @@ void PrintText(const BoardSnapshot& snapshot, const char* screen, const std::str
 
 int RunBoard(const Args& args)
 {
+    CLI::App app{"Reads a 514 x 420 picture of the game area (PNG, BMP, JPEG or GIF) and prints the screen it\n"
+                 "shows, the status Quorrel would report, the pieces it recognises and the moves it would play.",
+                 "quorrel-cli board"};
     std::string file;
     bool json = false;
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg == "--json")
-            json = true;
-        else if (arg.starts_with("-") || !file.empty()) {
-            std::fprintf(stderr, "quorrel-cli board: unexpected argument '%s' (see --help)\n", arg.c_str());
-            return 2;
-        } else
-            file = arg;
-    }
-    if (file.empty()) {
-        std::fprintf(stderr, "quorrel-cli board: no picture file given (see --help)\n");
-        return 2;
-    }
+    app.add_option("FILE", file, "the picture of the game area")->required();
+    app.add_flag("--json", json, "print one JSON object");
+    if (const int exit = ParseArguments(app, args); exit >= 0) return exit;
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) {
         std::fprintf(stderr, "quorrel-cli board: %s: no such file\n", file.c_str());

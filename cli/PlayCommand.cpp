@@ -1,6 +1,6 @@
 // quorrel-cli play: automatic play without the window, on the chosen desktop; the session itself
 // is PlaySession, this adds the arguments, the stop signals and the output.
-#include "cli/Commands.h"
+#include "cli/CommandLine.h"
 #include "cli/DesktopTotals.h"
 #include "cli/PlaySession.h"
 #include "launch/MakeDesktop.h"
@@ -41,10 +41,11 @@ int RunPlay(const Args& args)
     PlayOptions options;
     bool json = false;
     CLI::App app{
-        "Plays Glimmerhob automatically on the desktop (X11, or the simulated one with "
-        "QUORREL_DESKTOP=sim[:SEED]): prints each status change with the reason it waits, then "
-        "how play ended and the games, tokens and best result. SIGINT or SIGTERM stops as Stop does, "
-        "and so does the stop key on X11: Pause or Ctrl+Alt+Q, whichever window has the focus.",
+        "Plays Glimmerhob automatically on the desktop (X11; Wayland: wlroots compositors directly, GNOME "
+        "and KDE through their portals; or the one QUORREL_DESKTOP names, such as the simulated game "
+        "with sim[:SEED]): prints each status change with the reason it waits, then how play ended and "
+        "the games, tokens and best result. SIGINT or SIGTERM stops as Stop does, and so does the stop "
+        "key on X11: Pause or Ctrl+Alt+Q, whichever window has the focus.",
         "quorrel-cli play"};
     app.add_option("--games", options.games, "stop after this many games")->check(CLI::PositiveNumber);
     app.add_option("--minutes", options.minutes, "stop after this much play time")
@@ -60,16 +61,7 @@ int RunPlay(const Args& args)
     app.add_flag("--hint", options.hint, "read and plan, never click");
     app.add_flag("--json", json, "print one JSON object at the end");
     app.footer(kExitCodes);
-    try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return kExitCompleted;
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "quorrel-cli play: %s\n", e.what());
-        return kExitBadArguments;
-    }
+    if (const int exit = ParseArguments(app, args); exit >= 0) return exit;
     // The shortest period the options allow: a play speed of 200.
     options.period = std::max(options.period, 400);
 

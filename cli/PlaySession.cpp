@@ -3,6 +3,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/Resources.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -98,7 +99,13 @@ PlayEnding RunHints(const PlayOptions& options, CGlimmerhobBoard& board, Desktop
         int exitCode = kExitCompleted;
         if (std::string ended = rules.Check(text, reason, exitCode); !ended.empty())
             return {ended, exitCode, reason};
-        desktop.Sleep(std::uint32_t(options.period));
+        // The stop signal and the stop key are looked at every 10 ms, not once a period.
+        const std::uint32_t start = desktop.TickCount();
+        for (std::uint32_t slept = 0; slept < std::uint32_t(options.period);
+             slept = desktop.TickCount() - start) {
+            if (const int signal = hooks.stopSignal ? hooks.stopSignal() : 0) return Stopped(signal);
+            desktop.Sleep(std::min<std::uint32_t>(10, std::uint32_t(options.period) - slept));
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // quorrel-cli window FILE [--json]: the game locator on a whole-window screenshot, through the
 // picture desktop: the anchor, the game area's rectangle, the probes and the final result.
-#include "cli/Commands.h"
+#include "cli/CommandLine.h"
 #include "platform/picture/PictureDesktop.h"
 #include "screen/GameScreen.h"
 
@@ -47,15 +47,7 @@ int RunWindow(const Args& args)
     bool json = false;
     app.add_option("FILE", file, "the screenshot")->required();
     app.add_flag("--json", json, "print one JSON object");
-    try {
-        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        Fail(std::string(e.what()) + " (see --help)");
-        return 2;
-    }
+    if (const int exit = ParseArguments(app, args); exit >= 0) return exit;
 
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return Fail(file + ": no such file");

@@ -1,5 +1,5 @@
 // quorrel-cli windows: the top-level windows as the game-window search sees them.
-#include "cli/Commands.h"
+#include "cli/CommandLine.h"
 #include "launch/MakeDesktop.h"
 #include "platform/WindowClasses.h"
 
@@ -8,30 +8,15 @@
 #include <cstdio>
 #include <string_view>
 
-namespace {
-
-constexpr const char* kUsage =
-    "usage: quorrel-cli windows [--json]\n"
-    "Lists the top-level windows in stacking order, topmost first: id, outer rectangle (left, top,\n"
-    "right, bottom; frame included), visible and minimised flags, whether the window is a candidate\n"
-    "for the game window, class and title. --json prints them as a JSON array.\n";
-
-} // namespace
-
 int RunWindows(const Args& args)
 {
+    CLI::App app{"Lists the top-level windows in stacking order, topmost first: id, outer rectangle (left, top,\n"
+                 "right, bottom; frame included), visible and minimised flags, whether the window is a\n"
+                 "candidate for the game window, class and title.",
+                 "quorrel-cli windows"};
     bool json = false;
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (arg != "--json") {
-            std::fprintf(stderr, "quorrel-cli windows: unexpected argument '%s' (try --help)\n", arg.c_str());
-            return 2;
-        }
-        json = true;
-    }
+    app.add_flag("--json", json, "print the windows as a JSON array");
+    if (const int exit = ParseArguments(app, args); exit >= 0) return exit;
     std::string error;
     auto desktop = MakeDesktop(error);
     if (!desktop) {

@@ -6,22 +6,32 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <string>
 
 // Play ends once `games` games are counted, and fails instead of hanging when no game is
-// counted for two minutes of the desktop's clock.
+// counted for two minutes of the desktop's clock, or for a minute of wall time (a fault that
+// keeps cycles slow, as reads at a scale are, would take far longer to spend virtual minutes).
 inline void EndAfterGames(CGlimmerhobBoard& board, int games)
 {
+    using Wall = std::chrono::steady_clock;
     int counted = 0;
     std::uint32_t countedAt = board.m_desktop.TickCount();
-    board.SetEndCheck([&board, games, counted, countedAt]() mutable {
+    Wall::time_point countedAtWall = Wall::now();
+    board.SetEndCheck([&board, games, counted, countedAt, countedAtWall]() mutable -> std::string {
         if (board.m_nGames >= games) return "enough";
         const std::uint32_t now = board.m_desktop.TickCount();
         if (board.m_nGames != counted) {
             counted = board.m_nGames;
             countedAt = now;
+            countedAtWall = Wall::now();
         }
-        return now - countedAt > 120000u ? "no progress" : "";
+        const std::string after = "no progress: " + std::to_string(counted) + " of " + std::to_string(games) +
+                                  " games counted, then none for ";
+        if (now - countedAt > 120000u) return after + "120 s of the desktop's clock";
+        if (Wall::now() - countedAtWall > std::chrono::seconds(60)) return after + "60 s of wall time";
+        return "";
     });
 }
 

@@ -101,11 +101,11 @@ TEST(BoardCommandTest, BadInputGivesOneLineAndAnError)
         std::string message;
     };
     const Case cases[] = {
-        {"board", "no picture file"},
+        {"board", "FILE is required"},
         {"board /nonexistent/board.png", "no such file"},
         {"board " + notPicture, "not a picture"},
         {"board " + small, "100 x 80"},
-        {"board " + small + " --frobnicate", "unexpected argument"},
+        {"board " + small + " --frobnicate", "not expected: --frobnicate"},
     };
     for (const Case& c : cases) {
         const CliResult result = RunCli(c.args, true);

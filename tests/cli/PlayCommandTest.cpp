@@ -146,7 +146,8 @@ TEST(PlayCommand, HelpListsTheExitCodes)
     const CliResult r = RunPlay("", "--help");
     ASSERT_EQ(r.status, 0);
     for (const char* line :
-         {"--give-up", "Exit codes:", "\n  3 ", "\n  4 ", "\n  130 ", "by the stop key (Pause or Ctrl+Alt+Q"})
+         {"--give-up", "Exit codes:", "\n  3 ", "\n  4 ", "\n  130 ", "by the stop key (Pause or Ctrl+Alt+Q",
+          "Wayland", "QUORREL_DESKTOP"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
@@ -158,28 +159,42 @@ std::string ReadFile(const std::string& file)
     return text.str();
 }
 
-// A stop by signal exits as shells expect of a process a signal ended: 128 + its number.
-TEST(PlayCommand, StopBySignalExitsWithTheShellsCode)
+// A stop by signal exits as shells expect of a process a signal ended: 128 + its number, in
+// either mode, long before a long period is over (the desktop paced on the wall clock).
+TEST(PlayCommand, StopBySignalExitsWithTheShellsCodeAtOnce)
 {
-    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    struct Case
+    {
+        int signal, status;
+        const char* hint; // "--hint", or null for play
+    };
+    for (const Case c : {Case{SIGINT, 130, nullptr}, Case{SIGTERM, 143, nullptr}, Case{SIGINT, 130, "--hint"},
+                         Case{SIGTERM, 143, "--hint"}}) {
+        SCOPED_TRACE(std::string(c.hint ? "hints, " : "play, ") + std::to_string(c.signal));
         const std::string output = Temp("signal.out");
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             std::freopen(output.c_str(), "w", stdout);
-            setenv("QUORREL_DESKTOP", "sim:4", 1);
-            execl(QUORREL_CLI, QUORREL_CLI, "play", "--period", "400", static_cast<char*>(nullptr));
+            setenv("QUORREL_DESKTOP", "sim:4,pace=real", 1);
+            // No limit: only the signal ends either mode.
+            execl(QUORREL_CLI, QUORREL_CLI, "play", "--period", "6000", c.hint, static_cast<char*>(nullptr));
             _exit(127);
         }
-        // Into the play (the handlers are set by then): no limit, so only the signal ends it.
+        // Into the play (the handlers are set by then), and into a period's wait.
         for (int i = 0; i < 1000 && ReadFile(output).find("status: ") == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        kill(pid, signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto sent = std::chrono::steady_clock::now();
+        kill(pid, c.signal);
         int wait = 0;
         ASSERT_EQ(waitpid(pid, &wait, 0), pid);
+        const auto took = std::chrono::steady_clock::now() - sent;
         ASSERT_TRUE(WIFEXITED(wait)) << "ended by the signal itself, not by play";
-        EXPECT_EQ(WEXITSTATUS(wait), status) << signal;
+        EXPECT_EQ(WEXITSTATUS(wait), c.status);
         EXPECT_NE(ReadFile(output).find("ended: stopped\n"), std::string::npos) << ReadFile(output);
+        // A stop must not wait for the period (6 s); 2 s leaves room for a busy machine.
+        EXPECT_LT(took, std::chrono::seconds(2));
         std::remove(output.c_str());
     }
 }
