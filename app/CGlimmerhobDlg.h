@@ -29,10 +29,9 @@ class CGlimmerhobDlg : public CSkinDialog
     Q_OBJECT
 
   public:
-    // The window's title. The product's full name, "Quorrel 2.3 - Zentava Version", does not fit
-    // a title bar this narrow beside its icon and buttons, and window managers cut it to
-    // "Quorrel … Version"; the About box still gives the whole name.
-    static constexpr const char* kTitle = "Quorrel 2.3";
+    // The window's title: the product's full name. A title bar this narrow shows it cut; taskbars
+    // and window lists show it whole.
+    static constexpr const char* kTitle = "Quorrel 2.3 - Zentava Version";
 
     // Plays a sound file; the program's own plays it asynchronously.
     using SoundPlayer = std::function<void(const std::string& path)>;

@@ -95,12 +95,10 @@ TEST_F(MainWindowTest, ExpandedWindowIsTheMenuBarAndTheSkinWithEachButtonOnItsPl
     EXPECT_TRUE(dialog->BoardView()->isVisible());
     EXPECT_EQ(dialog->SlotRect(0), QRect(QPoint(9, 308), QPoint(167, 323) - QPoint(1, 1)));
     EXPECT_EQ(dialog->SlotRect(1), QRect(QPoint(158, 308), QPoint(227, 323) - QPoint(1, 1)));
-    // The title fits a title bar this narrow: openbox's default theme (bold 8-point sans) leaves
-    // room for about 110 pixels of text beside the icon and its three buttons, measured under
-    // Xvfb; the product's full name needs 183 and was cut to "Quorrel … Version".
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Quorrel 2.3"));
-    QFont titleFont(QStringLiteral("DejaVu Sans"), 8, QFont::Bold);
-    EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()), 110);
+    // The product's full name, whole as window lists read it (the narrow title bar cuts it).
+    WindowInfo listed;
+    ASSERT_TRUE(desktop->GetWindowInfo(WindowId(dialog->winId()), listed));
+    EXPECT_EQ(listed.title, "Quorrel 2.3 - Zentava Version");
 
     const QImage expected = ExpectedClient(0, skin::kHeight, NormalFaces());
     const std::vector<QRect> texts = TextRects(*dialog);
