@@ -148,6 +148,7 @@ void CGlimmerhobDlg::WatchStopKeys()
 
 void CGlimmerhobDlg::OnShowHint()
 {
+    if (m_playHintStep.IsBusy()) return; // its read would wait for the move being played
     m_nHintRetries = 0;
     m_board.m_bHintVisible = true;
     m_board.m_bPlayClicks = false;
@@ -159,10 +160,30 @@ void CGlimmerhobDlg::OnShowHint()
 
 void CGlimmerhobDlg::OnPlayHint()
 {
+    if (m_playHintStep.IsBusy()) return; // a click while one is played is that one
     if (!m_board.m_bBoardFound) m_board.SetGameWindow(0); // search the game window afresh
     m_nHintRetries = 0;
     m_board.m_bPlayClicks = true;
-    if (!m_board.FindMove(true, true)) {
+    // The last one's follow-up would read here while this one plays; this one's comes after it.
+    m_pTimers->KillTimer(cmd::kTimerPlayHintFollowUp);
+    // Played on a thread of its own: while the game has not yet drawn the last press (a second
+    // quick click, a triple the game puts back) the step reads again and again before it plays.
+    // What the window reads meanwhile waits for the step (see OnHintTick, OnShowHint).
+    m_playHintStep.Start([this] { return m_board.FindMove(true, true); },
+                         [this](bool played) {
+                             QMetaObject::invokeMethod(
+                                 this,
+                                 [this, played] {
+                                     m_playHintStep.Finish();
+                                     OnPlayHintPlayed(played);
+                                 },
+                                 Qt::QueuedConnection);
+                         });
+}
+
+void CGlimmerhobDlg::OnPlayHintPlayed(bool played)
+{
+    if (!played) {
         ShowBoardStatus();
         return;
     }
@@ -281,7 +302,7 @@ void CGlimmerhobDlg::OnPlayHintFollowUp()
 
 void CGlimmerhobDlg::OnHintTick()
 {
-    if (m_board.m_bAutoPlay) {
+    if (m_board.m_bAutoPlay || m_playHintStep.IsBusy()) {
         RefreshDisplay();
         return;
     }

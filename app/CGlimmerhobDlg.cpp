@@ -47,6 +47,7 @@ CGlimmerhobDlg::CGlimmerhobDlg(Desktop& desktop, std::unique_ptr<TimerHost> time
 CGlimmerhobDlg::~CGlimmerhobDlg()
 {
     m_pTimers->SetHandler(nullptr);
+    m_playHintStep.Finish();
     // The worker ends before the panel it asks to repaint goes.
     m_board.StopPlay(false);
     m_board.SetRepaintRequest(nullptr);

@@ -2,6 +2,7 @@
 // The main window: the skin with the board panel, the four picture buttons, the status line
 // and the clock field, below a menu bar. It drives automatic play, the hints and the six
 // timers; closing it ends the program.
+#include "app/BackgroundStep.h"
 #include "app/CSkinDialog.h"
 #include "app/TimerHost.h"
 #include "appcore/CConfig.h"
@@ -29,10 +30,9 @@ class CGlimmerhobDlg : public CSkinDialog
     Q_OBJECT
 
   public:
-    // The window's title. The product's full name, "Quorrel 2.3 - Zentava Version", does not fit
-    // a title bar this narrow beside its icon and buttons, and window managers cut it to
-    // "Quorrel … Version"; the About box still gives the whole name.
-    static constexpr const char* kTitle = "Quorrel 2.3";
+    // The window's title: the product's full name. A title bar this narrow shows it cut; taskbars
+    // and window lists show it whole.
+    static constexpr const char* kTitle = "Quorrel 2.3 - Zentava Version";
 
     // Plays a sound file; the program's own plays it asynchronously.
     using SoundPlayer = std::function<void(const std::string& path)>;
@@ -59,6 +59,8 @@ class CGlimmerhobDlg : public CSkinDialog
 
     bool IsExpanded() const { return m_bExpanded; }
     bool IsRunning() const { return m_bRunning; }
+    // From a Play Hint click until its move is played (or refused) and shown.
+    bool IsPlayingHint() const { return m_playHintStep.IsBusy(); }
     TimerHost& Timers() { return *m_pTimers; }
     QMenuBar* MenuBar() const { return m_pMenuBar; }
     // The window's own menu, shown by a right-click on the window or the Menu key: X11 window
@@ -95,6 +97,7 @@ class CGlimmerhobDlg : public CSkinDialog
     void ShowNotice(const QString& text, std::uint32_t ms, const QString& tip = {});
     void OnWatchdog();
     void OnClock();
+    void OnPlayHintPlayed(bool played);
     void OnPlayHintFollowUp();
     void OnHintTick();
     void StopFromWatchdog();
@@ -140,6 +143,7 @@ class CGlimmerhobDlg : public CSkinDialog
     bool m_bRunning = false;
     std::uint32_t m_dwStartTick = 0; // the desktop's monotonic clock when play started
     int m_nHintRetries = 0;
+    BackgroundStep m_playHintStep{m_desktop}; // ends before the board it plays
     // The watchdog's memory of the user's hand on the mouse.
     Point m_ptLastCursor;
     std::uint32_t m_dwLastActivity = 0;

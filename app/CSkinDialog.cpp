@@ -7,12 +7,16 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The client area: paints through its dialog and reports its size changes.
 class CSkinDialog::ClientArea : public QWidget
@@ -131,6 +135,34 @@ QFont MakeSkinFont(const QString& face, int points, bool bold, bool italic)
     return font;
 }
 
+// The first and last device rows `text` puts ink on, drawn at `ratio` device pixels a pixel,
+// counted from its baseline. Found by drawing it: a face's ink at 2x is not its 1x ink doubled,
+// nor what the metrics of twice its size say (each size is hinted and smoothed on its own).
+std::pair<int, int> InkRows(const QFont& font, const QString& text, qreal ratio)
+{
+    const QFontMetrics metrics(font);
+    const int above = metrics.ascent() + 2, below = metrics.descent() + 2;
+    const int baseline = int(std::lround(above * ratio));
+    QImage image(int(std::ceil((metrics.horizontalAdvance(text) + metrics.height()) * ratio)),
+                 int(std::ceil((above + below) * ratio)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(0, above), text);
+    painter.end();
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::none_of(row, row + image.width(), [](QRgb pixel) { return qAlpha(pixel) != 0; })) continue;
+        if (first < 0) first = y;
+        last = y;
+    }
+    if (first < 0) return {0, -1};
+    return {first - baseline, last - baseline};
+}
+
 } // namespace
 
 void CSkinDialog::SetSkinFont(const QString& face, int points, bool bold, bool italic)
@@ -160,14 +192,19 @@ void CSkinDialog::PaintClient(QPainter& painter)
     if (!m_font) m_font = MakeSkinFont(QStringLiteral("Arial"), 10, false, false);
     painter.setFont(*m_font);
     painter.setPen(QColor(QRgb(skin::kSlotTextRgb)));
-    // Each text's own ink is centred in its slot: the tails of "Playing" stay clear of the frame
-    // below, and a text without tails sits in the middle as the clock does, in any face.
-    const QFontMetrics metrics(*m_font);
+    // Each text's own ink, as drawn at this factor, is centred in its slot: the tails of
+    // "Playing" stay clear of the frame below and the capitals clear of the strip's top, and a
+    // text without tails sits in the middle as the clock does, in any face at any factor. Text
+    // stands on whole pixels; of two baselines equally near the middle the higher one is taken,
+    // away from the frame. The ratio is the device's that is drawn on (a widget drawn into a
+    // picture paints "on" the widget).
+    const qreal ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
     for (std::size_t slot = 0; slot < m_strSlots.size(); ++slot) {
         if (m_strSlots[slot].isEmpty()) continue;
         const QRect rect = m_rcSlots[slot];
-        const QRect ink = metrics.tightBoundingRect(m_strSlots[slot]); // relative to the baseline
-        const int baseline = rect.top() + (rect.height() - ink.height()) / 2 - ink.top();
+        const auto [inkTop, inkBottom] = InkRows(*m_font, m_strSlots[slot], ratio);
+        const double middle = rect.top() * ratio + (rect.height() * ratio - 1) / 2; // in device rows
+        const int baseline = int(std::ceil((middle - (inkTop + inkBottom) / 2.0) / ratio - 0.5));
         painter.save();
         painter.setClipRect(rect);
         painter.drawText(QPoint(rect.left(), baseline), m_strSlots[slot]);

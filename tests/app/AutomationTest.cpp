@@ -19,9 +19,14 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,6 +44,63 @@ TEST(AutomationRules, PlayTimeChoicesAndTheClockField)
     EXPECT_EQ(ClockText(25 * hour + 1000), QStringLiteral("01:00:01")) << "hours of a 24-hour clock";
 }
 
+// The simulated desktop, adding up the sleeps and the captures the window's own thread takes on
+// it; it can also hold another thread in a sleep, so a test sees the window meanwhile.
+class WatchedDesktop : public sim::SimDesktop
+{
+  public:
+    using SimDesktop::SimDesktop;
+    bool Sleep(std::uint32_t ms) override
+    {
+        if (std::this_thread::get_id() == m_window)
+            m_nWindowSleptMs += ms;
+        else
+            HoldIfAsked();
+        return SimDesktop::Sleep(ms);
+    }
+    bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override
+    {
+        if (std::this_thread::get_id() == m_window) ++m_nWindowCaptures;
+        return SimDesktop::Capture(rect, dest, stride);
+    }
+
+    // The next sleep of another thread waits for Release (10 s at most); WaitUntilHeld: until
+    // one does.
+    void HoldNextSleep() { SetHold(Hold::Asked); }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock lock(m_holdMutex);
+        return m_holdChanged.wait_for(lock, std::chrono::seconds(10), [&] { return m_eHold == Hold::Holding; });
+    }
+    void Release() { SetHold(Hold::Off); }
+
+    std::atomic<std::uint32_t> m_nWindowSleptMs{0};
+    std::atomic<int> m_nWindowCaptures{0};
+
+  private:
+    enum class Hold { Off, Asked, Holding };
+    void SetHold(Hold hold)
+    {
+        std::lock_guard lock(m_holdMutex);
+        m_eHold = hold;
+        m_holdChanged.notify_all();
+    }
+    void HoldIfAsked()
+    {
+        std::unique_lock lock(m_holdMutex);
+        if (m_eHold != Hold::Asked) return;
+        m_eHold = Hold::Holding;
+        m_holdChanged.notify_all();
+        m_holdChanged.wait_for(lock, std::chrono::seconds(10), [&] { return m_eHold != Hold::Holding; });
+        m_eHold = Hold::Off;
+    }
+
+    const std::thread::id m_window = std::this_thread::get_id();
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    Hold m_eHold = Hold::Off;
+};
+
 class AutomationTest : public ::testing::Test
 {
   protected:
@@ -54,13 +116,15 @@ class AutomationTest : public ::testing::Test
     }
 
     // The window over the simulated desktop, with `options` as the settings file's lines.
-    void Open(const std::string& options = "AlwaysHint=0\n")
+    // The game draws each press `lagMs` late (and a jitter), as a busy browser does.
+    void Open(const std::string& options = "AlwaysHint=0\n", std::uint32_t lagMs = 0)
     {
         TempFolder::Write(folder.File("Glimmerhob.ini"), "[OPTIONS]\n" + options);
         sim::SimDesktopOptions simOptions;
         simOptions.rules.seed = 7;
         simOptions.rules.triplesPerGame = 2;
-        desktop = std::make_unique<sim::SimDesktop>(simOptions);
+        simOptions.lagMs = lagMs;
+        desktop = std::make_unique<WatchedDesktop>(simOptions);
         auto host = std::make_unique<VirtualTimerHost>([this] { return desktop->TickCount(); },
                                                        [this](std::uint32_t ms) { desktop->Sleep(ms); });
         timers = host.get();
@@ -70,10 +134,20 @@ class AutomationTest : public ::testing::Test
 
     bool RunUntil(const std::function<bool()>& condition) { return RunTimersUntil(*timers, condition); }
 
+    // Clicks Play Hint and lets its move be played and shown; how long the window's own thread
+    // slept on the game meanwhile.
+    std::uint32_t PlayHint()
+    {
+        desktop->m_nWindowSleptMs = 0;
+        dialog->OnCommand(cmd::IDC_PLAY_HINT);
+        EXPECT_TRUE(WaitFor([&] { return !dialog->IsPlayingHint(); }, 10000)) << "the move never ended";
+        return desktop->m_nWindowSleptMs;
+    }
+
     CGlimmerhobBoard& Board() { return dialog->GetBoard(); }
 
     TempFolder folder;
-    std::unique_ptr<sim::SimDesktop> desktop;
+    std::unique_ptr<WatchedDesktop> desktop;
     VirtualTimerHost* timers = nullptr;
     std::unique_ptr<CGlimmerhobDlg> dialog;
     std::vector<std::string> sounds;
@@ -254,7 +328,7 @@ TEST_F(AutomationTest, PlayHintPlaysOneMoveThenRetriesTheReadTenTimes)
     Open("AlwaysHint=0\n");
     ASSERT_TRUE(RunUntil([&] { return Board().m_bBoardFound.load(); })) << Board().GetStatusText();
     desktop->TakeLog();
-    dialog->OnCommand(cmd::IDC_PLAY_HINT);
+    PlayHint();
     EXPECT_NE(desktop->TakeLog().find("down left"), std::string::npos) << "the move was played";
     EXPECT_TRUE(desktop->PressesOutsideGame().empty());
     EXPECT_TRUE(Board().m_snapshot.m_moves.empty()) << "the played move is no hint any more";
@@ -270,6 +344,46 @@ TEST_F(AutomationTest, PlayHintPlaysOneMoveThenRetriesTheReadTenTimes)
     EXPECT_TRUE(timers->IsTimerSet(cmd::kTimerPlayHintFollowUp)) << "ten retries";
     timers->RunFor(300);
     EXPECT_FALSE(timers->IsTimerSet(cmd::kTimerPlayHintFollowUp));
+}
+
+// Two quick Play Hint clicks on a browser that draws each press late: the second reads until the
+// first move shows, then plays the next, and the window's thread waits for none of it.
+TEST_F(AutomationTest, PlayHintWaitsForTheLastMoveToShowOffTheWindowsThread)
+{
+    Open("AlwaysHint=0\n", 1500);
+    ASSERT_TRUE(RunUntil([&] { return Board().m_bBoardFound.load(); })) << Board().GetStatusText();
+    for (const char* click : {"first", "second"}) {
+        SCOPED_TRACE(click);
+        EXPECT_EQ(PlayHint(), 0u) << "the window's thread slept on the game";
+        EXPECT_TRUE(timers->IsTimerSet(cmd::kTimerPlayHintFollowUp)) << Board().GetStatusText();
+    }
+    // Both triples were played on what the game showed: the two-triple game is over, and no
+    // press was made on a piece already taken.
+    EXPECT_TRUE(RunUntil([&] { return desktop->Totals().games == 1; })) << Board().GetStatusText();
+    EXPECT_TRUE(desktop->Totals().strayClicks.empty());
+    EXPECT_TRUE(desktop->PressesOutsideGame().empty());
+}
+
+// While a Play Hint waits for the game, the window reads nothing itself (it would wait for the
+// step): the hint tick only repaints, and Show Hint and Play Hint clicks wait for the step.
+TEST_F(AutomationTest, WhileAPlayHintWaitsTheWindowLeavesTheGameToIt)
+{
+    Open("AlwaysHint=0\n", 1500);
+    ASSERT_TRUE(RunUntil([&] { return Board().m_bBoardFound.load(); })) << Board().GetStatusText();
+    PlayHint();
+    desktop->HoldNextSleep();
+    dialog->OnCommand(cmd::IDC_PLAY_HINT); // waits for the first move to show
+    ASSERT_TRUE(desktop->WaitUntilHeld());
+    desktop->m_nWindowCaptures = 0;
+    timers->RunFor(2000);
+    dialog->OnCommand(cmd::IDC_SHOW_HINT);
+    dialog->OnCommand(cmd::IDC_PLAY_HINT);
+    EXPECT_EQ(desktop->m_nWindowCaptures, 0);
+    EXPECT_TRUE(dialog->IsPlayingHint());
+    desktop->Release();
+    ASSERT_TRUE(WaitFor([&] { return !dialog->IsPlayingHint(); }, 10000));
+    EXPECT_TRUE(RunUntil([&] { return desktop->Totals().games == 1; })) << "the second move was played";
+    EXPECT_TRUE(desktop->Totals().strayClicks.empty());
 }
 
 TEST_F(AutomationTest, OptionsTakeEffectAndTheSoundPlaysOnlyAtStartUp)

@@ -1,5 +1,6 @@
 // The GUI suites' QApplication: made once, before the first test, on the display the suite
-// runs on, with the program's own settings (fixed pixels). Listing the tests needs no display.
+// runs on, with the program's own settings (fixed pixels) and the fonts of tests/app/fonts.conf.
+// Listing the tests needs no display.
 #include "app/QtEnvironment.h"
 #include "tests/app/GuiHelpers.h"
 
@@ -21,6 +22,8 @@ class QtApplicationEnvironment : public ::testing::Environment
         // No suite, and no program a suite starts, reaches the maker's server: the news line
         // fails at once unless a suite points it at a server of its own.
         setenv("QUORREL_TICKER_ADDRESS", "", 1);
+        // The same face for "Arial" on every machine, in the suites and the programs they start.
+        setenv("FONTCONFIG_FILE", QUORREL_FONTS_CONF, 1);
         m_pApp = std::make_unique<QApplication>(m_argc, m_argv);
     }
     void TearDown() override { m_pApp.reset(); }

@@ -1,7 +1,7 @@
 // The main window on a real display: its pixels against the skin and the button faces at the
 // places of the layout, each face in each state, Collapse and Expand, every way of closing it,
 // and "stays on top". The skin and the text slots are also checked painted at the 2x of a
-// dense screen. Screenshots are kept as artifacts.
+// dense screen, the slots in both faces "Arial" may be. Screenshots are kept as artifacts.
 #include "app/CAboutDlg.h"
 #include "app/CBoardView.h"
 #include "app/CGlimmerhobDlg.h"
@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMenuBar>
@@ -95,12 +96,10 @@ TEST_F(MainWindowTest, ExpandedWindowIsTheMenuBarAndTheSkinWithEachButtonOnItsPl
     EXPECT_TRUE(dialog->BoardView()->isVisible());
     EXPECT_EQ(dialog->SlotRect(0), QRect(QPoint(9, 308), QPoint(167, 323) - QPoint(1, 1)));
     EXPECT_EQ(dialog->SlotRect(1), QRect(QPoint(158, 308), QPoint(227, 323) - QPoint(1, 1)));
-    // The title fits a title bar this narrow: openbox's default theme (bold 8-point sans) leaves
-    // room for about 110 pixels of text beside the icon and its three buttons, measured under
-    // Xvfb; the product's full name needs 183 and was cut to "Quorrel … Version".
-    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Quorrel 2.3"));
-    QFont titleFont(QStringLiteral("DejaVu Sans"), 8, QFont::Bold);
-    EXPECT_LE(QFontMetrics(titleFont).horizontalAdvance(dialog->windowTitle()), 110);
+    // The product's full name, whole as window lists read it (the narrow title bar cuts it).
+    WindowInfo listed;
+    ASSERT_TRUE(desktop->GetWindowInfo(WindowId(dialog->winId()), listed));
+    EXPECT_EQ(listed.title, "Quorrel 2.3 - Zentava Version");
 
     const QImage expected = ExpectedClient(0, skin::kHeight, NormalFaces());
     const std::vector<QRect> texts = TextRects(*dialog);
@@ -140,19 +139,29 @@ TEST_P(ScaledMainWindowTest, SlotTextIsCentredInItsStripClearOfTheFrame)
     const QImage skin = Enlarged(ExpectedClient(0, skin::kHeight, NormalFaces()), factor);
     const std::pair<int, const char*> texts[] = {
         {0, "Waiting"}, {0, "Playing"}, {0, "Game Not Found"}, {1, "0:01:23"}};
-    for (const auto& [slot, text] : texts) {
-        SCOPED_TRACE(text);
-        dialog->SetStatusText(slot, QString::fromUtf8(text));
-        const QRect rect = Enlarged(dialog->SlotRect(slot), factor);
-        // The rows where the client as painted differs from the bare skin: first and last.
-        const auto [first, last] = InkSpan(PaintedAt(*dialog->Client(), factor), skin, rect, Qt::Vertical);
-        ASSERT_GE(first, 0) << "nothing written";
-        EXPECT_LT(last / factor, rect.bottom() / factor) << "ink on the slot's last row, against the frame";
-        EXPECT_GT(first / factor, rect.top() / factor) << "ink on the slot's first row";
-        EXPECT_LE(std::abs((first + last) - (rect.top() + rect.bottom())), 2 * factor)
-            << "ink from row " << first << " to " << last << " in rows " << rect.top() << " to " << rect.bottom();
+    // The window asks for "Arial": fontconfig gives Liberation Sans where fonts-liberation is
+    // installed, DejaVu Sans (the suites' own, tests/app/fonts.conf) otherwise.
+    for (const QString& face : {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")}) {
+        SCOPED_TRACE(face.toStdString());
+        dialog->SetSkinFont(face, 10, false, false);
+        ASSERT_EQ(QFontInfo(*dialog->SkinFont()).family().toStdString(), face.toStdString())
+            << "not installed: scripts/lib/deps.sh installs it";
+        for (const auto& [slot, text] : texts) {
+            SCOPED_TRACE(text);
+            dialog->SetStatusText(slot, QString::fromUtf8(text));
+            const QRect rect = Enlarged(dialog->SlotRect(slot), factor);
+            // The rows where the client as painted differs from the bare skin: first and last.
+            const auto [first, last] = InkSpan(PaintedAt(*dialog->Client(), factor), skin, rect, Qt::Vertical);
+            ASSERT_GE(first, 0) << "nothing written";
+            EXPECT_LT(last / factor, rect.bottom() / factor) << "ink on the slot's last row, against the frame";
+            EXPECT_GT(first / factor, rect.top() / factor) << "ink on the slot's first row";
+            EXPECT_LE(std::abs((first + last) - (rect.top() + rect.bottom())), 2 * factor)
+                << "ink from row " << first << " to " << last << " in rows " << rect.top() << " to "
+                << rect.bottom();
+        }
+        SaveArtifact(PaintedAt(*dialog, factor),
+                     QStringLiteral("window-slot-texts-%1-%2x").arg(face.section(QLatin1Char(' '), 0, 0)).arg(factor));
     }
-    SaveArtifact(PaintedAt(*dialog, factor), QStringLiteral("window-slot-texts-%1x").arg(factor));
 }
 
 INSTANTIATE_TEST_SUITE_P(Factor, ScaledMainWindowTest, ::testing::Values(1, 2));
