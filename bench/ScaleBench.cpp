@@ -1,13 +1,15 @@
 // The game drawn larger, as a desktop at 150 % or 200 % shows it, beside the same page at 100 %
 // (the argument is the scale in percent): the whole read of the game area (CaptureGameArea,
 // which brings the pixels back to the game's own, then ReadPieces), the capture alone, the
-// anchor tracked once found, and the game found from nothing. The page is enlarged as a browser
+// anchor tracked once found, one trial placement of the search at a scale, and the game found
+// from nothing. The page is enlarged as a browser
 // enlarges a canvas kept at CSS pixels (bilinear). Last, locating on a whole 2560 x 1600 window
 // with the game at 100 % and 200 %.
 #include "engine/BoardSnapshot.h"
 #include "engine/PieceRecognizer.h"
 #include "platform/picture/PictureDesktop.h"
 #include "screen/GameScreen.h"
+#include "screen/ScreenCapture.h"
 #include "sim/desktop/PageScale.h"
 #include "sim/render/RandomScene.h"
 #include "sim/render/Raster.h"
@@ -160,6 +162,28 @@ void BM_Unscale(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Unscale)->ArgName("percent")->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// One trial placement of the search at a scale: the anchor's 15 x 15 pixels brought back from
+// the window capture. Each rough candidate the search finds is fitted at about 2 x 9 x 9 such
+// placements (both filters, a quarter-pixel grid over two device pixels) for every factor it
+// tries, so this times 162 is the search's cost per candidate and factor.
+void BM_AnchorTrial(benchmark::State& state)
+{
+    const double factor = FactorOf(state);
+    PictureDesktop desktop;
+    ShowPage(desktop, factor);
+    GameScreen screen(desktop);
+    Locate(screen, desktop, factor);
+    WindowCapture capture;
+    if (!CaptureWindowArea(desktop, kBrowser, capture)) std::abort();
+    PixelImage anchor(15, 15);
+    for (auto _ : state) {
+        Unscale(PixelRows::Of(capture.Image()), 0, 0, screen.Scale(), GameScreen::kAnchorGameX - 7,
+                GameScreen::kAnchorGameY - 7, PixelRows::Of(anchor));
+        benchmark::DoNotOptimize(anchor.Row(0));
+    }
+}
+BENCHMARK(BM_AnchorTrial)->ArgName("percent")->Arg(150)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // A play cycle's locate once the game is found: the window captured and the anchor tracked near
 // where it was, at the scale kept.

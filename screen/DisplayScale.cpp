@@ -6,6 +6,22 @@
 
 namespace {
 
+// Unknowns solved for beyond the asked pixels on each side: the inverse's reach decays by
+// about a third a pixel, so the asked pixels do not feel the cut edge.
+constexpr int kMargin = 6;
+
+// The device pixels one axis of the smooth inverse reads for unknowns [first, end): those
+// whose blends touch them, and one more on each side.
+int FirstRead(double origin, double factor, int first)
+{
+    return int(std::floor(origin + first * factor)) - 1;
+}
+
+int LastRead(double origin, double factor, int end)
+{
+    return int(std::ceil(origin + end * factor)) + 1;
+}
+
 // Device pixel X shows the bilinear blend at game coordinate u = (X + 0.5 - origin) / factor -
 // 0.5 (pixel centres on pixel centres, as browsers enlarge): (1 - f) of game pixel k = floor(u)
 // and f of k + 1.
@@ -26,8 +42,8 @@ class AxisInverse
     AxisInverse(double factor, double origin, int deviceLength, int first, int count) : m_count(count)
     {
         std::vector<double> diag(std::size_t(count), 0.0), off(std::size_t(count), 0.0);
-        const int lo = std::max(0, int(std::floor(origin + first * factor)) - 1);
-        const int hi = std::min(deviceLength - 1, int(std::ceil(origin + (first + count) * factor)) + 1);
+        const int lo = std::max(0, FirstRead(origin, factor, first));
+        const int hi = std::min(deviceLength - 1, LastRead(origin, factor, first + count));
         for (int x = lo; x <= hi; ++x) {
             const double u = (x + 0.5 - origin) / factor - 0.5;
             const int k = int(std::floor(u)) - first;
@@ -59,13 +75,13 @@ class AxisInverse
     const std::vector<Tap>& Taps() const { return m_taps; }
     int Count() const { return m_count; }
 
-    // Solves in place `lanes` interleaved systems: rhs[j * lanes + l] holds the right-hand side
-    // of unknown j in system l, and becomes the solution.
-    void Solve(float* rhs, int lanes) const
+    // Solves in place `lanes` interleaved systems: rhs[j * stride + l] holds the right-hand
+    // side of unknown j in system l, and becomes the solution.
+    [[gnu::always_inline]] void Solve(float* rhs, int lanes, std::ptrdiff_t stride) const
     {
         for (int j = 0; j < m_count; ++j) {
-            float* row = rhs + std::ptrdiff_t(j) * lanes;
-            const float* above = row - lanes;
+            float* row = rhs + std::ptrdiff_t(j) * stride;
+            const float* above = row - stride;
             const float a = m_lower[std::size_t(j)], s = m_scale[std::size_t(j)];
             if (j == 0)
                 for (int l = 0; l < lanes; ++l)
@@ -75,8 +91,8 @@ class AxisInverse
                     row[l] = (row[l] - a * above[l]) * s;
         }
         for (int j = m_count - 2; j >= 0; --j) {
-            float* row = rhs + std::ptrdiff_t(j) * lanes;
-            const float* below = row + lanes;
+            float* row = rhs + std::ptrdiff_t(j) * stride;
+            const float* below = row + stride;
             const float c = m_upper[std::size_t(j)];
             for (int l = 0; l < lanes; ++l)
                 row[l] -= c * below[l];
@@ -89,18 +105,15 @@ class AxisInverse
     std::vector<float> m_lower, m_upper, m_scale;
 };
 
-// Unknowns solved for beyond the asked pixels on each side: the inverse's reach decays by
-// about a third a pixel, so the asked pixels do not feel the cut edge.
-constexpr int kMargin = 6;
-
 std::uint8_t ToByte(float v)
 {
     return std::uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
 
-void UnscaleSmooth(const PixelRows& device, double originX, double originY, double factor, int gameLeft,
-                   int gameTop, const PixelRows& game)
+// The smooth inverse, inlined into each instruction set it is compiled for below.
+[[gnu::always_inline]] inline void UnscaleSmoothLoops(const PixelRows& device, double originX, double originY,
+                                                      double factor, int gameLeft, int gameTop, const PixelRows& game)
 {
     const AxisInverse across(factor, originX, device.width, gameLeft - kMargin, game.width + 2 * kMargin);
     const AxisInverse down(factor, originY, device.height, gameTop - kMargin, game.height + 2 * kMargin);
@@ -112,37 +125,47 @@ void UnscaleSmooth(const PixelRows& device, double originX, double originY, doub
     }
     const int firstColumn = across.Taps().front().device, lastColumn = across.Taps().back().device;
     const int columns = lastColumn - firstColumn + 1;
-    // Floats keep the device's layout (three or four bytes a pixel): the loops below then run
-    // over plain arrays, which the compiler vectorises.
+    // Floats hold the three colours of each pixel side by side (a fourth, unused byte is
+    // left out): the loops below then run over plain arrays, which the compiler vectorises.
     const int pb = device.pixelBytes;
-    const int lanes = columns * pb;
+    constexpr int kColors = 3;
+    const int lanes = columns * kColors;
 
     // Reused from call to call: fresh zeroed pages cost more than the work.
     thread_local std::vector<float> solved, line, in, rhs;
 
-    // Down first, over the device columns the rows' taps read: each tap adds a whole row.
-    solved.assign(std::size_t(down.Count()) * std::size_t(lanes), 0.0f);
-    line.resize(static_cast<std::size_t>(lanes));
-    for (const Tap& t : down.Taps()) {
-        const std::uint8_t* src =
-            device.first + std::ptrdiff_t(t.device) * device.rowStep + std::ptrdiff_t(firstColumn) * pb;
-        float* l = line.data();
-        for (int i = 0; i < lanes; ++i)
-            l[i] = src[i];
-        float* near = &solved[std::size_t(t.game) * std::size_t(lanes)];
-        float* far = near + lanes;
-        const float wn = t.near, wf = t.far;
-        for (int i = 0; i < lanes; ++i) {
-            near[i] += wn * l[i];
-            far[i] += wf * l[i];
+    // Down first, over the device columns the rows' taps read: each tap adds a row. A strip of
+    // columns at a time, so that its rows stay in the cache from the first tap to the solve.
+    constexpr int kStrip = 64;
+    solved.resize(std::size_t(down.Count()) * std::size_t(lanes));
+    line.resize(std::size_t(kStrip) * kColors);
+    for (int x0 = 0; x0 < columns; x0 += kStrip) {
+        const int stripColumns = std::min(kStrip, columns - x0), stripLanes = stripColumns * kColors;
+        float* strip = solved.data() + std::ptrdiff_t(x0) * kColors;
+        for (int j = 0; j < down.Count(); ++j)
+            std::fill_n(strip + std::ptrdiff_t(j) * lanes, stripLanes, 0.0f);
+        for (const Tap& t : down.Taps()) {
+            const std::uint8_t* src =
+                device.first + std::ptrdiff_t(t.device) * device.rowStep + std::ptrdiff_t(firstColumn + x0) * pb;
+            float* l = line.data();
+            for (int x = 0; x < stripColumns; ++x)
+                for (int c = 0; c < kColors; ++c)
+                    l[x * kColors + c] = src[x * pb + c];
+            float* near = strip + std::ptrdiff_t(t.game) * lanes;
+            float* far = near + lanes;
+            const float wn = t.near, wf = t.far;
+            for (int i = 0; i < stripLanes; ++i) {
+                near[i] += wn * l[i];
+                far[i] += wf * l[i];
+            }
         }
+        down.Solve(strip, stripLanes, lanes);
     }
-    down.Solve(solved.data(), lanes);
 
     // Then across, a block of game rows at a time, interleaved so that each step of the solve
     // works on all of them.
     constexpr int kBlock = 8;
-    const int blockLanes = kBlock * pb;
+    const int blockLanes = kBlock * kColors;
     in.resize(std::size_t(columns) * std::size_t(blockLanes));
     rhs.resize(std::size_t(across.Count()) * std::size_t(blockLanes));
     for (int y0 = 0; y0 < game.height; y0 += kBlock) {
@@ -150,8 +173,8 @@ void UnscaleSmooth(const PixelRows& device, double originX, double originY, doub
         for (int r = 0; r < kBlock; ++r) {
             const float* row = &solved[std::size_t(kMargin + y0 + std::min(r, rows - 1)) * std::size_t(lanes)];
             for (int x = 0; x < columns; ++x)
-                for (int c = 0; c < pb; ++c)
-                    in[std::size_t(x * blockLanes + r * pb + c)] = row[x * pb + c];
+                for (int c = 0; c < kColors; ++c)
+                    in[std::size_t(x * blockLanes + r * kColors + c)] = row[x * kColors + c];
         }
         std::fill(rhs.begin(), rhs.end(), 0.0f);
         for (const Tap& t : across.Taps()) {
@@ -164,15 +187,41 @@ void UnscaleSmooth(const PixelRows& device, double originX, double originY, doub
                 far[l] += wf * p[l];
             }
         }
-        across.Solve(rhs.data(), blockLanes);
+        across.Solve(rhs.data(), blockLanes, blockLanes);
         for (int r = 0; r < rows; ++r) {
             std::uint8_t* dst = game.first + std::ptrdiff_t(y0 + r) * game.rowStep;
             for (int x = 0; x < game.width; ++x)
                 for (int c = 0; c < 3; ++c)
                     dst[std::ptrdiff_t(x) * game.pixelBytes + c] =
-                        ToByte(rhs[std::size_t((kMargin + x) * blockLanes + r * pb + c)]);
+                        ToByte(rhs[std::size_t((kMargin + x) * blockLanes + r * kColors + c)]);
         }
     }
+}
+
+void UnscaleSmoothBaseline(const PixelRows& device, double originX, double originY, double factor, int gameLeft,
+                           int gameTop, const PixelRows& game)
+{
+    UnscaleSmoothLoops(device, originX, originY, factor, gameLeft, gameTop, game);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same loops on 256-bit vectors where the processor has them: the same operations in the
+// same order (no fused multiply-add), so the same bytes come out.
+[[gnu::target("avx2")]] void UnscaleSmoothWide(const PixelRows& device, double originX, double originY,
+                                               double factor, int gameLeft, int gameTop, const PixelRows& game)
+{
+    UnscaleSmoothLoops(device, originX, originY, factor, gameLeft, gameTop, game);
+}
+#endif
+
+void UnscaleSmooth(const PixelRows& device, double originX, double originY, double factor, int gameLeft,
+                   int gameTop, const PixelRows& game)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) return UnscaleSmoothWide(device, originX, originY, factor, gameLeft, gameTop, game);
+#endif
+    UnscaleSmoothBaseline(device, originX, originY, factor, gameLeft, gameTop, game);
 }
 
 void UnscaleSharp(const PixelRows& device, const DisplayScale& scale, int deviceLeft, int deviceTop, int gameLeft,
@@ -226,6 +275,13 @@ void DisplayScale::DeviceSpanX(int left, int right, int& first, int& last) const
 void DisplayScale::DeviceSpanY(int top, int bottom, int& first, int& last) const
 {
     Span(originY, factor, top, bottom, first, last);
+}
+
+Rect DisplayScale::DeviceReach(const Rect& game) const
+{
+    // The sharp filter samples inside the game pixels' own spans, well within the smooth reach.
+    return {FirstRead(originX, factor, game.left - kMargin), FirstRead(originY, factor, game.top - kMargin),
+            LastRead(originX, factor, game.right + kMargin) + 1, LastRead(originY, factor, game.bottom + kMargin) + 1};
 }
 
 PixelRows PixelRows::Of(PixelImage& image)

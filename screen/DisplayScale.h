@@ -3,6 +3,7 @@
 // smoothing it (a canvas kept at CSS pixels, drawn with bilinear filtering) or not (a page that
 // draws each game pixel as a block at the device's resolution). DisplayScale says where the
 // game's pixels lie on the device; Unscale brings device pixels back to the game's own.
+#include "platform/Desktop.h"
 #include "textrecog/PixelImage.h"
 
 #include <cstddef>
@@ -26,6 +27,9 @@ struct DisplayScale
     // never empty (the pixel holding the middle when the range is narrower than one pixel).
     void DeviceSpanX(int left, int right, int& first, int& last) const;
     void DeviceSpanY(int top, int bottom, int& first, int& last) const;
+    // The device pixels that Unscale reads to bring back the game pixels `game`, whichever the
+    // filter (both rectangles right and bottom exclusive).
+    Rect DeviceReach(const Rect& game) const;
 };
 
 // Rows of three (blue, green, red) or four (blue, green, red, unused) bytes a pixel; row y

@@ -192,8 +192,14 @@ bool GameScreen::LocateGameArea()
 
     Rect captured;
     m_viewFilled.clear();
-    if (!CaptureWindowArea(m_desktop, m_hWindow, m_capture, &captured))
+    // A game drawn larger and tracked is copied only around what the probes and the tracking
+    // read: at 200 % the whole window is four times the pixels of the same page at 100 %.
+    const bool wasScaled = m_bAnchorFound && !m_scale.IsUnit();
+    Rect part = wasScaled ? TrackedPart() : Rect{};
+    if (!CaptureWindowArea(m_desktop, m_hWindow, m_capture, &captured, wasScaled ? &part : nullptr))
         return LocateFailed(Failure::CaptureFailed);
+    m_ptCaptureOrigin = {part.left, part.top};
+    bool partial = wasScaled;
     const auto next = [](int phase) { return phase >= 6 ? 1 : phase + 1; };
     m_nSearchPhase = m_bAnchorFound ? 7 : next(m_nSearchPhase);
     // A game seen before and lost (covered, minimised, moved in its window, resized) is looked
@@ -201,11 +207,17 @@ bool GameScreen::LocateGameArea()
     const int lastPhase = !m_bGameSeen ? m_nSearchPhase : m_nSearchPhase == 7 || m_nSearchPhase == 1 ? 6
                                                                                                     : m_nSearchPhase - 1;
     const DisplayScale previous = m_scale;
-    const bool wasScaled = m_bAnchorFound && !previous.IsUnit();
     DisplayScale scale;
     std::vector<double> factors; // the scales to search, asked of the desktop once a call when needed
     for (bool first = true;; first = false) {
         if (!first) m_nSearchPhase = next(m_nSearchPhase);
+        // Lost where it was tracked: the other regions search the whole window.
+        if (!first && partial) {
+            partial = false;
+            m_ptCaptureOrigin = {};
+            if (!CaptureWindowArea(m_desktop, m_hWindow, m_capture, &captured))
+                return LocateFailed(Failure::CaptureFailed);
+        }
         const Region r =
             PhaseRegion(m_nSearchPhase, window.rect.Width(), window.rect.Height(), m_ptLastMatch);
         m_rcSearchRegion = {r.left, r.top, r.right + 1, r.bottom + 1};
@@ -275,6 +287,17 @@ bool GameScreen::SearchRegion(int left, int top, int right, int bottom, const Di
     return SearchScaled(factors, left, top, right, bottom, found);
 }
 
+Rect GameScreen::TrackedPart() const
+{
+    // The probes' pictures, and the neighbourhood of the last match where the anchor is
+    // searched (the body block reaches its own size past the last position tried).
+    const Rect probes = m_scale.DeviceReach(kProbeArea);
+    const Point last = m_ptLastMatch;
+    return {std::min(probes.left, last.x - kTrackRadius), std::min(probes.top, last.y - kTrackRadius),
+            std::max(probes.right, last.x + kTrackRadius + m_bmpBodyBlock.Width()),
+            std::max(probes.bottom, last.y + kTrackRadius + m_bmpBodyBlock.Height())};
+}
+
 std::vector<double> GameScreen::ScalesToSearch() const
 {
     std::vector<double> factors;
@@ -282,8 +305,8 @@ std::vector<double> GameScreen::ScalesToSearch() const
         if (f > 1.0 && f <= 4.0 && std::find(factors.begin(), factors.end(), f) == factors.end())
             factors.push_back(f);
     };
-    add(m_dLastFactor);
     add(m_desktop.DisplayScaleHint());
+    add(m_dLastFactor);
     for (const double f : kScales)
         add(f);
     return factors;
@@ -297,6 +320,9 @@ bool GameScreen::SearchScaled(const std::vector<double>& factors, int left, int 
     // Blocks of the ball's light body colour in raster order of their corner; each is taken as
     // the top-left of the body's flat middle and fitted at every factor, or passed over.
     const int nw = m_bmpBodyBlock.Width(), nh = m_bmpBodyBlock.Height();
+    // The region in capture coordinates.
+    const Point o = m_ptCaptureOrigin;
+    left -= o.x, right -= o.x, top -= o.y, bottom -= o.y;
     int fromX = left, fromY = top;
     for (int tries = 0; tries < kRoughCandidates; ++tries) {
         ImagePoint c;
@@ -310,7 +336,7 @@ bool GameScreen::SearchScaled(const std::vector<double>& factors, int left, int 
         const int cornerX = c.x - nw / 2, cornerY = c.y - nh / 2;
         m_bBodySeenThisRound = true;
         for (const double factor : factors)
-            if (FitBlock(factor, cornerX, cornerY, found)) return true;
+            if (FitBlock(factor, cornerX + o.x, cornerY + o.y, found)) return true;
         fromX = cornerX + 1;
         fromY = cornerY;
     }
@@ -352,7 +378,8 @@ bool GameScreen::FitAnchor(const std::vector<DisplayScale>& trials, DisplayScale
     int best = kFitTolerance;
     std::vector<DisplayScale> nearest; // the trials that bring it back best
     for (const DisplayScale& trial : trials) {
-        Unscale(device, 0, 0, trial, kAnchorLeft, kAnchorTop, PixelRows::Of(back));
+        Unscale(device, m_ptCaptureOrigin.x, m_ptCaptureOrigin.y, trial, kAnchorLeft, kAnchorTop,
+                PixelRows::Of(back));
         int worst = 0;
         for (int y = 0; y < back.Height() && worst <= best; ++y)
             for (int x = 0; x < size && worst <= best; ++x) {
@@ -437,7 +464,8 @@ const WindowCapture& GameScreen::ProbeView(Point& anchor, const Rect& needed)
     part.width = needed.Width();
     part.height = needed.Height();
     if (!m_capture.IsEmpty() && !m_capture.Image().IsPaletted())
-        Unscale(PixelRows::Of(m_capture.Image()), 0, 0, m_scale, needed.left, needed.top, part);
+        Unscale(PixelRows::Of(m_capture.Image()), m_ptCaptureOrigin.x, m_ptCaptureOrigin.y, m_scale, needed.left,
+                needed.top, part);
     return m_view;
 }
 

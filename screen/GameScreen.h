@@ -94,7 +94,11 @@ class GameScreen
     WindowId FindChildByTitle(WindowId parent, const std::vector<std::string>& include,
                               const std::vector<std::string>& exclude, bool caseSensitive);
 
+    // The last window capture; its (0, 0) lies at CaptureOrigin() in window coordinates, not
+    // the window's corner only while a game drawn larger is tracked (then only the part around
+    // the game is copied).
     const WindowCapture& Capture() const { return m_capture; }
+    Point CaptureOrigin() const { return m_ptCaptureOrigin; }
     // The phase (1 to 7) of the last LocateGameArea and the pixels it searched (right and
     // bottom exclusive, window coordinates).
     // Once the game was located, a search after losing it goes through every phase in one
@@ -126,8 +130,10 @@ class GameScreen
     bool FitAnchor(const std::vector<DisplayScale>& trials, DisplayScale& found) const;
     // The game drawn at a scale none of the searches read: the text for the user, else "".
     std::string GuessUnreadableScale() const;
-    // The factors to search, the one in use (or last used) first.
+    // The factors to search: the desktop's hint first, then the one last found, then the rest.
     std::vector<double> ScalesToSearch() const;
+    // The window pixels a tracked game drawn larger is read from (right and bottom exclusive).
+    Rect TrackedPart() const;
     // The probes' picture: the capture itself at 100 %, else the part around the game brought
     // back to the game's pixels, its `needed` part (game coordinates) made when first asked
     // after each capture. `anchor` is where the anchor's centre lies in it.
@@ -147,6 +153,7 @@ class GameScreen
     WindowId m_hLockedWindow = 0;
     std::atomic<WindowId> m_hOwnWindow{0}; // set by the window's thread
     WindowCapture m_capture;
+    Point m_ptCaptureOrigin; // of m_capture, in window coordinates
     int m_nSearchPhase = 0;
     Rect m_rcSearchRegion;
     bool m_bAnchorFound = false;

@@ -34,15 +34,24 @@ bool CaptureScreenRect(Desktop& desktop, CExtBitmap& bitmap, const Rect& rect, i
     return true;
 }
 
-bool CaptureWindowArea(Desktop& desktop, WindowId window, WindowCapture& capture, Rect* capturedRect)
+bool CaptureWindowArea(Desktop& desktop, WindowId window, WindowCapture& capture, Rect* capturedRect,
+                       Rect* part)
 {
     WindowInfo info;
     const bool found = desktop.GetWindowInfo(window, info);
     capture.Clear();
     if (!found) return false;
     if (capturedRect) *capturedRect = info.rect;
-    // Inclusive right and bottom at the exclusive edges: one more column and row than the window.
-    capture.Set(CaptureRect(desktop, info.rect.left, info.rect.top, info.rect.right, info.rect.bottom));
+    // One more column and row than the window.
+    Rect copied{0, 0, info.rect.Width() + 1, info.rect.Height() + 1};
+    if (part) {
+        copied = {std::max(copied.left, part->left), std::max(copied.top, part->top),
+                  std::min(copied.right, part->right), std::min(copied.bottom, part->bottom)};
+        *part = copied;
+        if (copied.IsEmpty()) return false;
+    }
+    capture.Set(CaptureRect(desktop, info.rect.left + copied.left, info.rect.top + copied.top,
+                            info.rect.left + copied.right - 1, info.rect.top + copied.bottom - 1));
     return true;
 }
 

@@ -15,10 +15,11 @@ class CExtBitmap;
 bool CaptureScreenRect(Desktop& desktop, CExtBitmap& bitmap, const Rect& rect, int& bitsPerPixel);
 
 // Replaces `capture` with the window's outer rectangle plus one column and one row, and stores
-// that rectangle (as read for this copy) in `capturedRect` when given. False, with `capture`
-// empty, when the window is gone.
+// that rectangle (as read for this copy) in `capturedRect` when given. With `part` (window
+// coordinates), only that part of it is copied, and `part` becomes the part copied. False, with
+// `capture` empty, when the window is gone or the part lies outside it.
 bool CaptureWindowArea(Desktop& desktop, WindowId window, WindowCapture& capture,
-                       Rect* capturedRect = nullptr);
+                       Rect* capturedRect = nullptr, Rect* part = nullptr);
 
 // The live copy of the inclusive screen rectangle: (right - left + 1) x (bottom - top + 1)
 // pixels, in the display's own format (paletted on an 8-bit display). A failed copy still gives

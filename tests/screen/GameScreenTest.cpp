@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -833,6 +834,81 @@ TEST_F(ScaledGameScreenTest, AScaleItCannotReadIsNamedAndAChangedScaleIsFoundAga
     Locate();
     EXPECT_EQ(screen.LastFailure(), GameScreen::Failure::NoAnchor);
     EXPECT_EQ(screen.UnreadableScaleText(), "");
+}
+
+// The pieces a read finds, place by place, and whether the board is ready.
+std::string PiecesRead(const CExtBitmap& gameArea)
+{
+    static const PieceRecognizer recognizer;
+    std::recursive_mutex lock;
+    BoardSnapshot snapshot(lock);
+    recognizer.ReadPieces(gameArea, snapshot);
+    std::string out;
+    const auto add = [&out](const Card& c) {
+        out += std::to_string(c.m_nShape) + std::to_string(c.m_nColor) + std::to_string(c.m_nEyes) +
+               std::to_string(c.m_nStalks) + ' ';
+    };
+    std::for_each(snapshot.m_grid.begin(), snapshot.m_grid.end(), add);
+    std::for_each(snapshot.m_held.begin(), snapshot.m_held.end(), add);
+    return out + (snapshot.m_bReady ? "ready" : "not ready");
+}
+
+// Boards none of the other tests were tuned on, at every factor searched and both filters: the
+// game area captured at the scale reads exactly as the same board drawn at 100 %.
+TEST_F(ScaledGameScreenTest, HoldOutBoardsReadAsAtOneHundredPercentAtEveryScale)
+{
+    const ScaledCase cases[] = {
+        {1.25, 0.25, ScaleFilter::Smooth}, {1.5, 0.5, ScaleFilter::Smooth},  {1.75, 0.0, ScaleFilter::Smooth},
+        {2.0, 0.75, ScaleFilter::Smooth},  {1.25, 0.5, ScaleFilter::Sharp},  {1.5, 0.25, ScaleFilter::Sharp},
+        {1.75, 0.75, ScaleFilter::Sharp},  {2.0, 0.5, ScaleFilter::Sharp},
+    };
+    m_screenSize = {1320, 1160}; // the largest window, at 200 %
+    for (const ScaledCase& c : cases) {
+        GameScreen located(desktop);
+        Show({ScaledBrowser(c, sim::RandomScene(7100))});
+        LocateAfterZoomReset(located);
+        ASSERT_EQ(located.Scale().factor, c.factor) << Name(c);
+        for (std::uint64_t seed = 7100; seed < 7108; ++seed) {
+            SCOPED_TRACE(Name(c) + ", seed " + std::to_string(seed));
+            const sim::Scene scene = sim::RandomScene(seed);
+            Show({ScaledBrowser(c, scene)}); // the same window: the game stays where it was found
+            const Rect area = located.GameAreaInWindow();
+            CExtBitmap read;
+            int bits = 0;
+            ASSERT_TRUE(located.CaptureGameArea({kScaledPlace.x + area.left, kScaledPlace.y + area.top,
+                                                 kScaledPlace.x + area.right, kScaledPlace.y + area.bottom},
+                                                read, bits));
+            EXPECT_EQ(PiecesRead(read), PiecesRead(sim::RenderGameArea(scene)));
+        }
+    }
+}
+
+// A tracked game drawn larger is copied only around itself; moved far within its window, it
+// is found again in the same call, from a copy of the whole window.
+TEST_F(ScaledGameScreenTest, AScaledGameMovedFarInItsWindowIsFoundAgainInOneSearch)
+{
+    const ScaledCase c{1.5, 0.0, ScaleFilter::Smooth};
+    const auto page = [&](int originX, int originY) {
+        const CExtBitmap drawn = GamePage({0, 0, 1000, 760 + kTitleBar}, originX, originY);
+        CExtBitmap enlarged = ToBitmap(Enlarge(ToPixelImage(drawn), c.factor, c.filter));
+        const auto [w, h] = enlarged.GetSize();
+        return Window(kBrowser, "Chromium", {kScaledPlace.x, kScaledPlace.y, kScaledPlace.x + w,
+                                             kScaledPlace.y + h + kTitleBar},
+                      std::move(enlarged));
+    };
+    Show({page(kScaledOriginX, 0)});
+    LocateAfterZoomReset(screen);
+    ASSERT_EQ(screen.Scale().factor, c.factor);
+    ASSERT_TRUE(screen.LocateGameArea());
+    EXPECT_EQ(screen.SearchPhase(), 7);
+    const auto [width, height] = GetBitmapSize(screen.Capture().Image());
+    EXPECT_LT(width * height, m_shown[0].info.rect.Width() * m_shown[0].info.rect.Height() / 2);
+
+    Show({page(kScaledOriginX + 300, 200)});
+    ASSERT_TRUE(screen.LocateGameArea());
+    EXPECT_DOUBLE_EQ(screen.Scale().originX, (kScaledOriginX + 300) * c.factor);
+    EXPECT_DOUBLE_EQ(screen.Scale().originY, kTitleBar + 200 * c.factor);
+    EXPECT_EQ(screen.CaptureOrigin(), Point{});
 }
 
 // What real browsers draw: one practice scene as Chromium and Firefox showed it enlarged
