@@ -69,6 +69,7 @@ class IniPlaceTest : public ::testing::Test
 TEST_F(IniPlaceTest, NextToTheProgramElseInAppData)
 {
     TempFolder withFile, writable, appData;
+    const std::string gone = appData.File("gone"); // a program folder that was removed
     TempFolder::Write(withFile.File("Glimmerhob.ini"), "");
     const std::string appDataFolder = appData.File("Grüße"); // the user's name may be anything
     struct Case
@@ -80,7 +81,7 @@ TEST_F(IniPlaceTest, NextToTheProgramElseInAppData)
     const Case cases[] = {
         {"file next to the program", withFile.Path(), withFile.Path() + "\\Glimmerhob.ini"},
         {"writable program folder", writable.Path(), writable.Path() + "\\Glimmerhob.ini"},
-        {"program folder gone", "C:\\nonexistent\\Quorrel", appDataFolder + "\\Quorrel\\Glimmerhob.ini"},
+        {"program folder gone", gone, appDataFolder + "\\Quorrel\\Glimmerhob.ini"},
     };
     ASSERT_EQ(_wputenv_s(L"APPDATA", Utf8Path(appDataFolder).wstring().c_str()), 0);
     for (const Case& c : cases) {
@@ -90,10 +91,10 @@ TEST_F(IniPlaceTest, NextToTheProgramElseInAppData)
     EXPECT_EQ(withFile.Listing(), "Glimmerhob.ini ") << "the probe for writing stays behind";
     EXPECT_EQ(writable.Listing(), "") << "the probe for writing stays behind";
 
-    OverrideProgramFolder("C:\\nonexistent\\Quorrel");
+    OverrideProgramFolder(gone);
     const CConfig config;
     ASSERT_TRUE(config.WriteInt("OPTIONS", "PlaySpeed", 600)); // the folder is made on the first save
-    EXPECT_TRUE(std::filesystem::is_regular_file(Utf8Path(config.GetPath())));
+    EXPECT_TRUE(std::filesystem::is_regular_file(Utf8Path(appDataFolder + "\\Quorrel\\Glimmerhob.ini")));
 }
 
 } // namespace
