@@ -47,7 +47,8 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 bool IsSettingsFile(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!::GetFileInformationByHandle(file, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
     const ULONGLONG size = (ULONGLONG(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return size <= kMaxSettingsFileBytes;
 }
@@ -62,7 +63,8 @@ std::optional<std::wstring> ResolveLinks(const std::wstring& path)
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return ::GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(path) : std::nullopt;
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
-    const FileHandle file(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const FileHandle file(
+        ::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) return std::nullopt;
     std::wstring target(32768, L'\0');
     const DWORD n = ::GetFinalPathNameByHandleW(file.Get(), target.data(), static_cast<DWORD>(target.size()),
@@ -107,16 +109,20 @@ bool WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes)
     if (!resolved) return false;
     const std::wstring& path = *resolved;
     {
-        const FileHandle existing(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (existing.IsOpen() ? !IsSettingsFile(existing.Get()) : ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+        const FileHandle existing(::CreateFileW(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (existing.IsOpen() ? !IsSettingsFile(existing.Get()) : ::GetLastError() != ERROR_FILE_NOT_FOUND)
+            return false;
     }
 
     static std::atomic<unsigned> counter{0};
     std::wstring tempPath;
     FileHandle temp(INVALID_HANDLE_VALUE);
     for (int attempt = 0; attempt < 100 && !temp.IsOpen(); ++attempt) {
-        tempPath = path + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
-        temp.Reset(::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        tempPath =
+            path + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++);
+        temp.Reset(::CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!temp.IsOpen() && ::GetLastError() != ERROR_FILE_EXISTS) return false;
     }
     if (!temp.IsOpen()) return false;
@@ -125,7 +131,8 @@ bool WriteFileAtomically(const std::string& linkOrPath, std::string_view bytes)
     if (ok && Hook()) ok = Hook()(Utf8String(tempPath));
     // One rename within the folder: the old file or the new one, never a mix. Write-through
     // makes the new name durable before the call returns.
-    ok = ok && ::MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    ok = ok &&
+         ::MoveFileExW(tempPath.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) ::DeleteFileW(tempPath.c_str());
     return ok;
 }

@@ -48,11 +48,13 @@ std::string MakeFullPath(const std::string& folder, const std::string& name)
     if (!name.empty() && (IsSeparator(name.front()) || (kWindowsNames && HasDrive(name)))) return name;
     const std::string joined = folder + kSeparator + name;
     // A network share's leading pair of separators is part of its name.
-    const std::size_t keep = kWindowsNames && joined.size() >= 2 && IsSeparator(joined[0]) && IsSeparator(joined[1]) ? 2 : 0;
+    const std::size_t keep =
+        kWindowsNames && joined.size() >= 2 && IsSeparator(joined[0]) && IsSeparator(joined[1]) ? 2 : 0;
     std::string result = joined.substr(0, keep);
     result.reserve(joined.size());
     for (std::size_t i = keep; i < joined.size(); ++i)
-        if (!IsSeparator(joined[i]) || result.size() <= keep || !IsSeparator(result.back())) result.push_back(joined[i]);
+        if (!IsSeparator(joined[i]) || result.size() <= keep || !IsSeparator(result.back()))
+            result.push_back(joined[i]);
     return result;
 }
 

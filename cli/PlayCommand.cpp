@@ -36,8 +36,9 @@ int RunPlay(const Args& args)
     CLI::App app{
         "Plays Glimmerhob automatically on the desktop (X11, or the simulated one with "
         "QUORREL_DESKTOP=sim[:SEED]): prints each status change with the reason it waits, then "
-        "how play ended and the games, tokens and best result. SIGINT or SIGTERM (on Windows Ctrl+C, Ctrl+Break or closing the console) stops as Stop does, "
-        "and so does the stop key on X11: Pause or Ctrl+Alt+Q, whichever window has the focus.",
+        "how play ended and the games, tokens and best result. SIGINT or SIGTERM (on Windows "
+        "Ctrl+C, Ctrl+Break or closing the console) stops as Stop does, and so does the stop "
+        "key on X11: Pause or Ctrl+Alt+Q, whichever window has the focus.",
         "quorrel-cli play"};
     app.add_option("--games", options.games, "stop after this many games")->check(CLI::PositiveNumber);
     app.add_option("--minutes", options.minutes, "stop after this much play time")

@@ -186,7 +186,8 @@ TEST_F(CConfigTest, NonAsciiNamesReachTheSystemIntact)
     EXPECT_EQ(CConfig(config.GetPath()).GetInt("OPTIONS", "PlaySpeed", 0), 800);
     std::vector<std::string> names; // as the system lists them, back in UTF-8
     for (const auto& entry : std::filesystem::recursive_directory_iterator(Utf8Path(m_folder.Path()))) {
-        const std::u8string name = entry.path().lexically_relative(Utf8Path(m_folder.Path())).generic_u8string();
+        const std::u8string name =
+            entry.path().lexically_relative(Utf8Path(m_folder.Path())).generic_u8string();
         names.emplace_back(name.begin(), name.end());
     }
     std::sort(names.begin(), names.end());

@@ -1,6 +1,6 @@
 // Where the settings file lives on Windows, and Windows file names.
-#include "appcore/CConfig.h"
 #include "TempFolder.h"
+#include "appcore/CConfig.h"
 #include "appcore/ProgramFolder.h"
 #include "appcore/Utf8Path.h"
 
@@ -21,10 +21,10 @@ TEST(ProgramFolderWin32Test, FullPathsWithDrivesAndShares)
         const char* expected;
     };
     const Case cases[] = {
-        {"C:\\Games", "D:\\x.wav", "D:\\x.wav"},                   // another drive: as it is
-        {"C:\\Games", "c:/Sounds/a.wav", "c:/Sounds/a.wav"},       //
-        {"C:\\Games", "D:a.wav", "D:a.wav"},                       // relative to D:'s own folder
-        {"C:\\Games", "\\Sounds\\a.wav", "\\Sounds\\a.wav"},       // the root of the drive
+        {"C:\\Games", "D:\\x.wav", "D:\\x.wav"},             // another drive: as it is
+        {"C:\\Games", "c:/Sounds/a.wav", "c:/Sounds/a.wav"}, //
+        {"C:\\Games", "D:a.wav", "D:a.wav"},                 // relative to D:'s own folder
+        {"C:\\Games", "\\Sounds\\a.wav", "\\Sounds\\a.wav"}, // the root of the drive
         {"C:\\Games", "\\\\server\\share\\a.wav", "\\\\server\\share\\a.wav"},
         {"C:\\Games", "Brindlecote.wav", "C:\\Games\\Brindlecote.wav"},
         {"C:\\Games\\", "sub/a.wav", "C:\\Games\\sub/a.wav"},
