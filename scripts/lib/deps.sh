@@ -13,6 +13,7 @@ QUORREL_PACKAGES=(
   libwayland-dev wayland-protocols libpipewire-0.3-dev libsystemd-dev qt6-wayland
   sway mutter dbus pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
   xdg-desktop-portal-gnome grim
+  g++-mingw-w64-x86-64-posix wine wine64 nsis
 )
 
 quorrel_install_deps() {
