@@ -13,11 +13,12 @@ inline constexpr std::size_t kMaxSettingsFileBytes = 16u << 20;
 // The file's bytes; nullopt when it is missing, unreadable, not a regular file or too large.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Replaces (or creates) the file with the bytes, keeping an existing file's permissions.
+// Replaces (or creates) the file with the bytes, keeping an existing file's permissions
+// (on Windows the new file takes its folder's access list, as a file made there does).
 // False when any step fails; the old file is then untouched and no temporary file remains.
 // A symbolic link (or a chain of them) stays: the file it ends at is replaced, from a
 // temporary file in that file's folder. A dangling link's file is created when its folder
-// exists; no folder is made for it.
+// exists (on Linux; Windows refuses the write); no folder is made for it.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 // Test seam: called with the temporary file's path once it is written and synced, just

@@ -3,31 +3,22 @@
 #include "appcore/AtomicFile.h"
 #include "appcore/IniText.h"
 #include "appcore/ProgramFolder.h"
+#include "appcore/SystemFolders.h"
+#include "appcore/Utf8Path.h"
 
 #include <climits>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
 constexpr const char* kIniName = "Glimmerhob.ini";
 
-std::string UserConfigFolder()
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return MakeFullPath(xdg, "Quorrel");
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return MakeFullPath(home, ".config/Quorrel");
-    return {};
-}
-
 // A missing file reads as an empty one.
 std::optional<IniText> Load(const std::string& path)
 {
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return IniText();
+    if (!std::filesystem::exists(Utf8Path(path), error)) return IniText();
     std::optional<std::string> bytes = ReadWholeFile(path);
     if (!bytes) return std::nullopt;
     return IniText(std::move(*bytes));
@@ -88,9 +79,10 @@ std::string CConfig::FindIniPath()
     const std::string folder = GetProgramFolder();
     if (!folder.empty()) {
         const std::string path = MakeFullPath(folder, kIniName);
-        if (::access(path.c_str(), F_OK) == 0 || ::access(folder.c_str(), W_OK) == 0) return path;
+        std::error_code error;
+        if (std::filesystem::exists(Utf8Path(path), error) || CanCreateFilesIn(folder)) return path;
     }
-    const std::string user = UserConfigFolder();
+    const std::string user = UserSettingsFolder();
     return MakeFullPath(user.empty() ? folder : user, kIniName);
 }
 
@@ -155,7 +147,7 @@ bool CConfig::WriteStrings(std::string_view section, const std::vector<Entry>& e
     }
     if (!bAny) return bAll; // nothing to write
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(m_strPath).parent_path();
+    const std::filesystem::path folder = Utf8Path(m_strPath).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);
     return WriteFileAtomically(m_strPath, ini->Text()) && bAll;
 }

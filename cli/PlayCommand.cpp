@@ -1,28 +1,20 @@
 // quorrel-cli play: automatic play without the window, on the chosen desktop; the session itself
-// is PlaySession, this adds the arguments, the stop signals and the output.
+// is PlaySession, this adds the arguments, the stop requests and the output.
 #include "cli/CommandLine.h"
 #include "cli/DesktopTotals.h"
 #include "cli/PlaySession.h"
+#include "cli/StopSignals.h"
 #include "launch/MakeDesktop.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
 
 namespace {
-
-// The signal that asked play to stop (0: none).
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-extern "C" void OnStopSignal(int signal)
-{
-    g_stopSignal = signal;
-}
 
 // The codes as --help and the README give them.
 constexpr const char* kExitCodes = R"(Exit codes:
@@ -31,8 +23,9 @@ constexpr const char* kExitCodes = R"(Exit codes:
   2    bad arguments
   3    the game was not found, or its window went away ("Game Not Found")
   4    gave up: no game could be read for --give-up seconds (covered, another page, zoomed, ...)
-  130  stopped by SIGINT, or by the stop key (Pause or Ctrl+Alt+Q on X11)
-  143  stopped by SIGTERM (a stop by signal is 128 + its number, as shells report it))";
+  130  stopped by SIGINT or Ctrl+C, or by the stop key (Pause or Ctrl+Alt+Q on X11)
+  143  stopped by SIGTERM, or on Windows by Ctrl+Break or the console closing
+       (a stop by signal is 128 + its number, as shells report it))";
 
 } // namespace
 
@@ -42,10 +35,11 @@ int RunPlay(const Args& args)
     bool json = false;
     CLI::App app{
         "Plays Glimmerhob automatically on the desktop (X11; Wayland: wlroots compositors directly, GNOME "
-        "and KDE through their portals; or the one QUORREL_DESKTOP names, such as the simulated game "
-        "with sim[:SEED]): prints each status change with the reason it waits, then how play ended and "
-        "the games, tokens and best result. SIGINT or SIGTERM stops as Stop does, and so does the stop "
-        "key on X11: Pause or Ctrl+Alt+Q, whichever window has the focus.",
+        "and KDE through their portals; Windows; or the one QUORREL_DESKTOP names, such as the simulated "
+        "game with sim[:SEED]): prints each status change with the reason it waits, then how play ended "
+        "and the games, tokens and best result. SIGINT or SIGTERM (on Windows Ctrl+C, Ctrl+Break or "
+        "closing the console) stops as Stop does, and so does the stop key on X11 and Windows: Pause or "
+        "Ctrl+Alt+Q, whichever window has the focus.",
         "quorrel-cli play"};
     app.add_option("--games", options.games, "stop after this many games")->check(CLI::PositiveNumber);
     app.add_option("--minutes", options.minutes, "stop after this much play time")
@@ -71,10 +65,7 @@ int RunPlay(const Args& args)
         std::fprintf(stderr, "quorrel-cli play: %s\n", error.c_str());
         return kExitError;
     }
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    CatchStopSignals();
 
     PlayHooks hooks;
     if (!json)
@@ -85,7 +76,7 @@ int RunPlay(const Args& args)
     hooks.warn = [](const std::string& line) {
         std::fprintf(stderr, "quorrel-cli play: %s\n", line.c_str());
     };
-    hooks.stopSignal = [] { return int(g_stopSignal); };
+    hooks.stopSignal = CaughtStopSignal;
     try {
         CGlimmerhobBoard board(*desktop);
         const PlayEnding ending = RunPlaySession(options, board, *desktop, hooks);

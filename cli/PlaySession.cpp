@@ -87,8 +87,9 @@ PlayEnding RunHints(const PlayOptions& options, CGlimmerhobBoard& board, Desktop
         if (!board.SameMovesAsBefore() && hooks.print) {
             std::string plan = "hint:";
             std::lock_guard lock(board.m_csBoard);
+            // Appended piece by piece: GCC 12 at -O3 warns of an overlapping copy in " " + text.
             for (const Move& move : board.m_snapshot.m_moves)
-                plan += " " + std::to_string(move.m_nIndex);
+                plan.append(" ").append(std::to_string(move.m_nIndex));
             hooks.print(plan);
         }
         // The window gone ends hints as it ends play.

@@ -1,9 +1,9 @@
 #pragma once
 // Records of one piece, a set of pieces, and one planned pick.
+#include "engine/ColorRef.h"
+
 #include <cstdint>
 #include <vector>
-
-using COLORREF = std::uint32_t; // 0x00BBGGRR: red in the low byte
 
 class Card
 {

@@ -13,6 +13,9 @@
 #if WITH_WAYLAND && WITH_WAYLAND_PORTAL
 #include "platform/wayland/portal/PortalAccess.h"
 #endif
+#ifdef _WIN32
+#include "platform/win32/Win32Desktop.h"
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -171,6 +174,15 @@ std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace)
     if (choice.starts_with("picture:")) return MakePicture(choice.substr(8), error);
     if (choice == "sim" || choice.starts_with("sim:") || choice.starts_with("sim,"))
         return MakeSim(choice.substr(3), pace, error);
+#ifdef _WIN32
+    if (!choice.empty() && choice != "win32") {
+        error = "QUORREL_DESKTOP must be win32, sim[:SEED][,lag=MS][,faults=on][,pace=real|virtual][,scale=F]"
+                "[,sharp=on] or picture:FILE[,title[,class]], not \"" +
+                std::string(choice) + "\"";
+        return nullptr;
+    }
+    return Win32Desktop::Open(error);
+#endif
     if (!choice.empty() && choice != "x11" && choice != "wayland") {
         error = "QUORREL_DESKTOP must be x11, wayland, sim[:SEED][,lag=MS][,faults=on][,pace=real|virtual][,scale=F]"
                 "[,sharp=on] or "

@@ -18,6 +18,7 @@ enum class SimPace { Virtual, Real };
 //                                 shown late, a user's faults on a schedule, its clock virtual
 //                                 or the wall clock
 //   x11 or unset                  the X11 backend when a display is reachable
+//   win32 or unset (on Windows)   the Win32 backend
 // Otherwise null, with a one-line reason in `error`. Without a pace, the tools' virtual time.
 std::unique_ptr<Desktop> MakeDesktop(std::string& error);
 std::unique_ptr<Desktop> MakeDesktop(std::string& error, SimPace pace);

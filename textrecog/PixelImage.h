@@ -2,11 +2,11 @@
 // A 24-bit image laid out as a device-independent bitmap: three bytes a pixel (blue, green,
 // red), rows padded to four bytes, stored bottom-up; addressed with (0, 0) at the top-left.
 // A paletted variant (1, 4 or 8 bits a pixel) stands for pictures of an 8-bit display.
+#include "engine/ColorRef.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-using COLORREF = std::uint32_t; // 0x00BBGGRR
 
 class PixelImage
 {

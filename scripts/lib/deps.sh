@@ -14,6 +14,7 @@ QUORREL_PACKAGES=(
   sway mutter dbus pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
   xdg-desktop-portal-gnome grim
   fonts-dejavu-core fonts-liberation
+  g++-mingw-w64-x86-64-posix wine wine64 nsis
 )
 
 quorrel_install_deps() {

@@ -1,9 +1,9 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it afterwards.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 class TempFolder
@@ -11,8 +11,12 @@ class TempFolder
   public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorrel-appcore-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const auto path = std::filesystem::temp_directory_path() / ("quorrel-appcore-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(path, error)) m_path = path.string();
+        }
     }
     ~TempFolder()
     {

@@ -25,9 +25,9 @@ CExtBitmap Numbered(int w, int h)
     return image;
 }
 
-std::filesystem::path TempFile(const std::string& name)
+std::string TempFile(const std::string& name)
 {
-    return std::filesystem::temp_directory_path() / ("quorrel-test-" + std::to_string(::getpid()) + "-" + name);
+    return (std::filesystem::temp_directory_path() / ("quorrel-test-" + std::to_string(::getpid()) + "-" + name)).string();
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
@@ -189,8 +189,11 @@ TEST(CExtBitmapTest, BadFilesGiveFalseAndAnEmptyImage)
     const CExtBitmap good = Numbered(20, 10);
     const auto pngPath = TempFile("good.png");
     ASSERT_TRUE(good.SavePng(pngPath));
-    std::ifstream in(pngPath, std::ios::binary);
-    std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> png;
+    {
+        std::ifstream in(pngPath, std::ios::binary); // closed before the remove: Windows refuses an open file's
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::filesystem::remove(pngPath);
 
     std::vector<std::uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
@@ -233,7 +236,7 @@ TEST(CExtBitmapTest, BadFilesGiveFalseAndAnEmptyImage)
     }
     CExtBitmap image;
     EXPECT_FALSE(image.LoadFromFile("/nonexistent/quorrel.png"));
-    EXPECT_FALSE(image.LoadFromFile(std::filesystem::temp_directory_path()));
+    EXPECT_FALSE(image.LoadFromFile(std::filesystem::temp_directory_path().string()));
 }
 
 TEST(CExtBitmapTest, DrawTransparentKeepsTheKeyColour)
