@@ -23,7 +23,7 @@ constexpr const char* kExitCodes = R"(Exit codes:
   2    bad arguments
   3    the game was not found, or its window went away ("Game Not Found")
   4    gave up: no game could be read for --give-up seconds (covered, another page, zoomed, ...)
-  130  stopped by SIGINT or Ctrl+C, or by the stop key (Pause or Ctrl+Alt+Q on X11)
+  130  stopped by SIGINT or Ctrl+C, or by the stop key (Pause or Ctrl+Alt+Q on X11 and Windows)
   143  stopped by SIGTERM, or on Windows by Ctrl+Break or the console closing
        (a stop by signal is 128 + its number, as shells report it))";
 
