@@ -13,6 +13,7 @@ QUORREL_PACKAGES=(
   libwayland-dev wayland-protocols libpipewire-0.3-dev libsystemd-dev qt6-wayland
   sway mutter dbus pipewire wireplumber xdg-desktop-portal xdg-desktop-portal-wlr
   xdg-desktop-portal-gnome grim
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 # scripts/lib/kwin.sh
 )
 
 quorrel_install_deps() {
