@@ -1,12 +1,17 @@
 #include "platform/wayland/WaylandDesktop.h"
 
-
 #include <algorithm>
 
 namespace {
 
 // Our own window (the Qt program's app id) is never the game.
 constexpr const char* kOwnAppId = "quorrel";
+
+Rect Intersection(const Rect& a, const Rect& b)
+{
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
 
 } // namespace
 
@@ -17,17 +22,32 @@ WaylandDesktop::~WaylandDesktop()
     Stop();
 }
 
+Rect WaylandDesktop::Screen()
+{
+    Rect screen;
+    for (const Rect& monitor : m_pAccess->Monitors()) {
+        screen.right = std::max(screen.right, monitor.right);
+        screen.bottom = std::max(screen.bottom, monitor.bottom);
+    }
+    return screen;
+}
+
+bool WaylandDesktop::OnMonitor(Point point)
+{
+    const std::vector<Rect> monitors = m_pAccess->Monitors();
+    return std::any_of(monitors.begin(), monitors.end(), [&](const Rect& m) { return m.Contains(point); });
+}
+
 std::vector<WindowInfo> WaylandDesktop::Windows()
 {
-    const Point size = m_pAccess->MonitorSize();
-    const Rect monitor{0, 0, size.x, size.y};
+    const Rect screen = Screen();
     std::vector<WaylandToplevel> toplevels;
     if (!m_pAccess->ListToplevels(toplevels)) {
         WindowInfo whole;
         whole.id = kMonitorWindow;
         whole.title = "Monitor (" + m_pAccess->Name() + ")";
         whole.className = "wayland-monitor";
-        whole.rect = monitor;
+        whole.rect = screen;
         whole.visible = true;
         return {whole};
     }
@@ -48,7 +68,8 @@ std::vector<WindowInfo> WaylandDesktop::Windows()
         info.id = t.id;
         info.title = t.title;
         info.className = t.appId;
-        info.rect = monitor;
+        // Where the compositor does not say which monitors it shows on, it may be on any.
+        info.rect = t.monitors.IsEmpty() ? screen : t.monitors;
         info.visible = true;
         info.minimised = t.minimised;
         windows.push_back(std::move(info));
@@ -82,15 +103,18 @@ bool WaylandDesktop::IsWindow(WindowId id)
 WindowId WaylandDesktop::WindowAt(Point screen)
 {
     std::lock_guard lock(m_mutex);
-    const Point size = m_pAccess->MonitorSize();
-    if (!Rect{0, 0, size.x, size.y}.Contains(screen)) return 0;
-    const std::vector<WindowInfo> windows = Windows();
-    return windows.empty() || windows.front().minimised ? 0 : windows.front().id;
+    if (!OnMonitor(screen)) return 0;
+    for (const WindowInfo& window : Windows())
+        if (!window.minimised && window.rect.Contains(screen)) return window.id;
+    return 0;
 }
 
 WindowId WaylandDesktop::ForegroundWindow()
 {
-    return WindowAt({0, 0});
+    std::lock_guard lock(m_mutex);
+    for (const WindowInfo& window : Windows())
+        if (!window.minimised) return window.id;
+    return 0;
 }
 
 bool WaylandDesktop::BringToForeground(WindowId id)
@@ -106,23 +130,27 @@ bool WaylandDesktop::Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_
 {
     if (rect.IsEmpty()) return false;
     std::lock_guard lock(m_mutex);
-    const Point size = m_pAccess->MonitorSize();
-    const Rect on{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, size.x),
-                  std::min(rect.bottom, size.y)};
-    if (!(on == rect)) {
-        // Parts off the monitor read black.
+    const std::vector<Rect> monitors = m_pAccess->Monitors();
+    const bool onOne = std::any_of(monitors.begin(), monitors.end(), [&](const Rect& m) { return Intersection(m, rect) == rect; });
+    if (!onOne) {
+        // Parts on no monitor read black.
         for (int y = 0; y < rect.Height(); ++y)
             std::fill_n(dest + y * stride, std::size_t(rect.Width()) * 4, std::uint8_t{0});
-        if (on.IsEmpty()) return true;
     }
-    std::uint8_t* at = dest + std::ptrdiff_t(on.top - rect.top) * stride + std::ptrdiff_t(on.left - rect.left) * 4;
-    return m_pAccess->Capture(on, at, stride);
+    for (const Rect& monitor : monitors) {
+        const Rect on = Intersection(monitor, rect);
+        if (on.IsEmpty()) continue;
+        std::uint8_t* at = dest + std::ptrdiff_t(on.top - rect.top) * stride + std::ptrdiff_t(on.left - rect.left) * 4;
+        if (!m_pAccess->Capture(on, at, stride)) return false;
+    }
+    return true;
 }
 
 Point WaylandDesktop::ScreenSize()
 {
     std::lock_guard lock(m_mutex);
-    return m_pAccess->MonitorSize();
+    const Rect screen = Screen();
+    return {screen.right, screen.bottom};
 }
 
 double WaylandDesktop::DisplayScaleHint()
@@ -134,8 +162,7 @@ double WaylandDesktop::DisplayScaleHint()
 void WaylandDesktop::MoveCursor(Point screen)
 {
     std::lock_guard lock(m_mutex);
-    const Point size = m_pAccess->MonitorSize();
-    if (Rect{0, 0, size.x, size.y}.Contains(screen) && !m_pAccess->MovePointer(screen)) return;
+    if (OnMonitor(screen) && !m_pAccess->MovePointer(screen)) return;
     m_cursor = screen;
 }
 

@@ -3,9 +3,10 @@
 // on sway and its kin, the ScreenCast and RemoteDesktop portals on GNOME and KDE.
 //
 // Wayland tells a program neither where windows are nor where the user's pointer is. So every
-// window the compositor lists is taken to cover the whole monitor (the game is found by its
-// anchor wherever it is drawn), the window under a point is the one the user worked in last,
-// and the pointer is where this program put it last. A press is still checked against the game
+// window the compositor lists is taken to cover the whole of the monitors it shows on (all of
+// them where the compositor does not say; the game is found by its anchor wherever it is
+// drawn), the window under a point is the one the user worked in last among those, and the
+// pointer is where this program put it last. A press is still checked against the game
 // on a frame captured just before it (the board does that); what Wayland leaves open is the
 // user's own press or pointer motion in that moment, which no client can see.
 #include "platform/Desktop.h"
@@ -63,6 +64,9 @@ class WaylandDesktop final : public Desktop
   private:
     // The compositor's windows, ours left out, the one the user worked in last first.
     std::vector<WindowInfo> Windows();
+    // The rectangle from the origin that holds every monitor.
+    Rect Screen();
+    bool OnMonitor(Point point);
     void ReleaseHeld();
 
     std::recursive_mutex m_mutex;

@@ -1,9 +1,12 @@
 #include "platform/wayland/WlrAccess.h"
 
+#include "platform/wayland/OutputLayout.h"
+
 #include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 #include "wlr-screencopy-unstable-v1-client.h"
 #include "virtual-keyboard-unstable-v1-client.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
+#include "xdg-output-unstable-v1-client.h"
 
 #include <wayland-client.h>
 
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <linux/input-event-codes.h>
+#include <cmath>
 #include <list>
 #include <poll.h>
 #include <sys/mman.h>
@@ -56,10 +60,35 @@ struct ShmBuffer
     std::uint32_t format = 0, width = 0, height = 0, stride = 0;
 };
 
+struct Output
+{
+    ~Output()
+    {
+        if (xdgOutput) zxdg_output_v1_destroy(xdgOutput);
+        if (output) wl_output_destroy(output);
+    }
+    std::uint32_t name = 0; // the registry's
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdgOutput = nullptr;
+    Point mode;                     // device pixels
+    Point logicalPlace, logicalSize; // in the compositor's layout
+    bool logicalKnown = false;      // from xdg-output, else from wl_output's place and scale
+    int integerScale = 1;
+    Rect area;              // on the desktop's plane of device pixels (OutputLayout)
+    std::size_t layoutIndex = 0;
+    // The newest copy of the whole output, shared by the captures until input is sent.
+    std::unique_ptr<ShmBuffer> shm;
+    std::chrono::steady_clock::duration refresh = std::chrono::microseconds(16'667);
+    std::chrono::steady_clock::time_point frameAsked;
+    bool frameCurrent = false; // shm holds a frame no input has changed since
+    bool yInvert = false;
+};
+
 struct Toplevel
 {
     zwlr_foreign_toplevel_handle_v1* handle = nullptr;
     WaylandToplevel info;
+    std::vector<wl_output*> outputs; // the outputs it shows on
 };
 
 class WlrAccess final : public WaylandAccess
@@ -67,7 +96,6 @@ class WlrAccess final : public WaylandAccess
   public:
     ~WlrAccess() override
     {
-        m_shm.reset();
         for (Toplevel& t : m_toplevels) zwlr_foreign_toplevel_handle_v1_destroy(t.handle);
         if (m_toplevelManager) zwlr_foreign_toplevel_manager_v1_destroy(m_toplevelManager);
         if (m_keyboard) zwp_virtual_keyboard_v1_destroy(m_keyboard);
@@ -75,7 +103,8 @@ class WlrAccess final : public WaylandAccess
         if (m_pointer) zwlr_virtual_pointer_v1_destroy(m_pointer);
         if (m_pointerManager) zwlr_virtual_pointer_manager_v1_destroy(m_pointerManager);
         if (m_screencopy) zwlr_screencopy_manager_v1_destroy(m_screencopy);
-        if (m_output) wl_output_destroy(m_output);
+        m_outputs.clear();
+        if (m_xdgOutputManager) zxdg_output_manager_v1_destroy(m_xdgOutputManager);
         if (m_seat) wl_seat_destroy(m_seat);
         if (m_shmGlobal) wl_shm_destroy(m_shmGlobal);
         if (m_registry) wl_registry_destroy(m_registry);
@@ -96,12 +125,12 @@ class WlrAccess final : public WaylandAccess
         }
         m_registry = wl_display_get_registry(m_display);
         wl_registry_add_listener(m_registry, &kRegistryListener, this);
-        // Globals first, then what they announce (the output's mode, the windows).
+        // Globals first, then what they announce (each output's mode and place, the windows).
         if (wl_display_roundtrip(m_display) < 0 || wl_display_roundtrip(m_display) < 0) {
             error = "the Wayland compositor closed the connection";
             return false;
         }
-        if (!m_screencopy || !m_shmGlobal || !m_output) {
+        if (!m_screencopy || !m_shmGlobal || m_outputs.empty()) {
             error = "this Wayland compositor offers no wlroots screen copy (zwlr_screencopy_manager_v1)";
             return false;
         }
@@ -109,40 +138,51 @@ class WlrAccess final : public WaylandAccess
             error = "this Wayland compositor offers no wlroots virtual pointer (zwlr_virtual_pointer_v1)";
             return false;
         }
-        m_pointer = m_pointerVersion >= 2
-                        ? zwlr_virtual_pointer_manager_v1_create_virtual_pointer_with_output(m_pointerManager, m_seat,
-                                                                                             m_output)
-                        : zwlr_virtual_pointer_manager_v1_create_virtual_pointer(m_pointerManager, m_seat);
-        if (wl_display_roundtrip(m_display) < 0 || m_mode.x <= 0 || m_mode.y <= 0) {
-            error = "the Wayland compositor named no size for its output";
+        // Bound to no output, its absolute motion spans the whole output layout.
+        m_pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(m_pointerManager, m_seat);
+        if (wl_display_roundtrip(m_display) < 0 || Monitors().empty()) {
+            error = "the Wayland compositor named no size for its outputs";
             return false;
         }
         return true;
     }
 
     std::string Name() const override { return "wlroots screencopy"; }
-    Point MonitorSize() override { return m_mode; }
-    double Scale() override { return m_scale; }
 
-    // A copy waits for the compositor's next frame (a refresh period), so one frame of the whole
-    // output serves every capture within that period until this program sends input: a cycle's
-    // several captures cost one wait, and none of them is older than one frame.
+    std::vector<Rect> Monitors() override
+    {
+        DispatchWaiting(); // outputs come and go
+        Layout();
+        std::vector<Rect> monitors;
+        for (const Output& o : m_outputs)
+            if (!o.area.IsEmpty()) monitors.push_back(o.area);
+        return monitors;
+    }
+
+    double Scale() override { return m_layout.MaxScale(); }
+
+    // A copy waits for the compositor's next frame (a refresh period), so one frame of an output
+    // serves every capture from it within that period until this program sends input: a
+    // cycle's several captures cost one wait, and none of them is older than one frame.
     bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override
     {
-        if (!FrameIsCurrent() && !CopyOutput()) return false;
-        if (rect.left < 0 || rect.top < 0 || rect.right > int(m_shm->width) || rect.bottom > int(m_shm->height))
-            return false;
-        const bool swap = m_shm->format == WL_SHM_FORMAT_XBGR8888 || m_shm->format == WL_SHM_FORMAT_ABGR8888;
-        const auto* base = static_cast<const std::uint8_t*>(m_shm->data);
-        for (int y = 0; y < rect.Height(); ++y) {
-            const int row = m_bYInvert ? int(m_shm->height) - 1 - (rect.top + y) : rect.top + y;
-            const std::uint8_t* from = base + std::size_t(row) * m_shm->stride + std::size_t(rect.left) * 4;
+        Output* o = OutputHolding(rect);
+        if (!o || (!FrameIsCurrent(*o) && !CopyOutput(*o))) return false;
+        const ShmBuffer& shm = *o->shm;
+        const Rect at{rect.left - o->area.left, rect.top - o->area.top, rect.right - o->area.left,
+                      rect.bottom - o->area.top};
+        if (at.right > int(shm.width) || at.bottom > int(shm.height)) return false;
+        const bool swap = shm.format == WL_SHM_FORMAT_XBGR8888 || shm.format == WL_SHM_FORMAT_ABGR8888;
+        const auto* base = static_cast<const std::uint8_t*>(shm.data);
+        for (int y = 0; y < at.Height(); ++y) {
+            const int row = o->yInvert ? int(shm.height) - 1 - (at.top + y) : at.top + y;
+            const std::uint8_t* from = base + std::size_t(row) * shm.stride + std::size_t(at.left) * 4;
             std::uint8_t* to = dest + y * stride;
             if (!swap) {
-                std::memcpy(to, from, std::size_t(rect.Width()) * 4);
+                std::memcpy(to, from, std::size_t(at.Width()) * 4);
                 continue;
             }
-            for (int x = 0; x < rect.Width(); ++x, from += 4, to += 4) {
+            for (int x = 0; x < at.Width(); ++x, from += 4, to += 4) {
                 to[0] = from[2];
                 to[1] = from[1];
                 to[2] = from[0];
@@ -152,11 +192,20 @@ class WlrAccess final : public WaylandAccess
         return true;
     }
 
-    bool MovePointer(Point monitor) override
+    // The virtual pointer moves in the compositor's layout, in logical units: the device pixel's
+    // centre there, so that at 150 % a press lands inside the pixel it was aimed at.
+    bool MovePointer(Point point) override
     {
-        m_bFrameCurrent = false;
-        zwlr_virtual_pointer_v1_motion_absolute(m_pointer, NowMs(), std::uint32_t(monitor.x), std::uint32_t(monitor.y),
-                                                std::uint32_t(m_mode.x), std::uint32_t(m_mode.y));
+        Output* o = OutputHolding({point.x, point.y, point.x + 1, point.y + 1});
+        if (!o) return false;
+        InputSent();
+        double x = 0, y = 0;
+        m_layout.ToLogical(o->layoutIndex, point, x, y);
+        const Rect& whole = m_layout.Logical();
+        zwlr_virtual_pointer_v1_motion_absolute(
+            m_pointer, NowMs(), std::uint32_t(std::lround((x - whole.left) * kPointerSteps)),
+            std::uint32_t(std::lround((y - whole.top) * kPointerSteps)), std::uint32_t(whole.Width() * kPointerSteps),
+            std::uint32_t(whole.Height() * kPointerSteps));
         zwlr_virtual_pointer_v1_frame(m_pointer);
         // Processed before the next copy or press is asked for.
         return wl_display_roundtrip(m_display) >= 0;
@@ -164,7 +213,7 @@ class WlrAccess final : public WaylandAccess
 
     bool SetButton(MouseButton button, bool down) override
     {
-        m_bFrameCurrent = false;
+        InputSent();
         const std::uint32_t code = button == MouseButton::Left    ? BTN_LEFT
                                    : button == MouseButton::Right ? BTN_RIGHT
                                                                   : BTN_MIDDLE;
@@ -178,7 +227,7 @@ class WlrAccess final : public WaylandAccess
     {
         const std::uint32_t code = virtualKey == vk::kControl ? KEY_LEFTCTRL : virtualKey == vk::kZero ? KEY_0 : 0;
         if (code == 0 || !EnsureKeyboard()) return false;
-        m_bFrameCurrent = false;
+        InputSent();
         zwp_virtual_keyboard_v1_key(m_keyboard, NowMs(), code,
                                     down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
         if (code == KEY_LEFTCTRL) zwp_virtual_keyboard_v1_modifiers(m_keyboard, down ? kControlMask : 0, 0, 0, 0);
@@ -189,9 +238,16 @@ class WlrAccess final : public WaylandAccess
     {
         if (!m_toplevelManager) return false;
         DispatchWaiting();
+        Layout();
         toplevels.clear();
-        for (const Toplevel& t : m_toplevels)
-            if (!t.info.title.empty() || !t.info.appId.empty()) toplevels.push_back(t.info);
+        for (const Toplevel& t : m_toplevels) {
+            if (t.info.title.empty() && t.info.appId.empty()) continue;
+            WaylandToplevel info = t.info;
+            for (const Output& o : m_outputs)
+                if (!o.area.IsEmpty() && std::find(t.outputs.begin(), t.outputs.end(), o.output) != t.outputs.end())
+                    info.monitors = Union(info.monitors, o.area);
+            toplevels.push_back(std::move(info));
+        }
         return true;
     }
 
@@ -199,7 +255,7 @@ class WlrAccess final : public WaylandAccess
     {
         for (const Toplevel& t : m_toplevels)
             if (t.info.id == id) {
-                m_bFrameCurrent = false;
+                InputSent();
                 zwlr_foreign_toplevel_handle_v1_activate(t.handle, m_seat);
                 return wl_display_roundtrip(m_display) >= 0;
             }
@@ -207,32 +263,72 @@ class WlrAccess final : public WaylandAccess
     }
 
   private:
+    // Absolute motion is sent in 1/256 of a logical pixel, as fine as Wayland's fixed-point.
+    static constexpr int kPointerSteps = 256;
+
     struct Frame
     {
         WlrAccess* owner = nullptr;
+        Output* output = nullptr;
         zwlr_screencopy_frame_v1* frame = nullptr;
         bool ready = false, failed = false, yInvert = false, copied = false, shmOffered = false;
     };
 
-    bool FrameIsCurrent() const
+    static Rect Union(const Rect& a, const Rect& b)
     {
-        return m_bFrameCurrent && std::chrono::steady_clock::now() - m_frameAsked < m_refresh;
+        if (a.IsEmpty()) return b;
+        return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
     }
 
-    // Copies the whole output, in device pixels, into the shared buffer.
-    bool CopyOutput()
+    // Places the outputs on the desktop's plane (see OutputLayout).
+    void Layout()
     {
-        m_bFrameCurrent = false;
+        std::vector<OutputPlace> places;
+        for (Output& o : m_outputs) {
+            // Without xdg-output, wl_output's place and whole-number scale stand in.
+            if (!o.logicalKnown) o.logicalSize = {o.mode.x / o.integerScale, o.mode.y / o.integerScale};
+            o.layoutIndex = places.size();
+            places.push_back({o.logicalPlace, o.logicalSize, o.mode});
+        }
+        m_layout = OutputLayout(std::move(places));
+        for (Output& o : m_outputs) o.area = m_layout.Areas()[o.layoutIndex];
+    }
+
+    Output* OutputHolding(const Rect& rect)
+    {
+        for (Output& o : m_outputs)
+            if (!o.area.IsEmpty() && rect.left >= o.area.left && rect.top >= o.area.top &&
+                rect.right <= o.area.right && rect.bottom <= o.area.bottom)
+                return &o;
+        return nullptr;
+    }
+
+    void InputSent()
+    {
+        for (Output& o : m_outputs) o.frameCurrent = false;
+    }
+
+    static bool FrameIsCurrent(const Output& o)
+    {
+        return o.frameCurrent && std::chrono::steady_clock::now() - o.frameAsked < o.refresh;
+    }
+
+    // Copies the whole output, in device pixels, into its shared buffer.
+    bool CopyOutput(Output& o)
+    {
+        o.frameCurrent = false;
         Frame frame;
         frame.owner = this;
-        m_frameAsked = std::chrono::steady_clock::now();
-        frame.frame = zwlr_screencopy_manager_v1_capture_output(m_screencopy, 0, m_output);
+        frame.output = &o;
+        o.frameAsked = std::chrono::steady_clock::now();
+        frame.frame = zwlr_screencopy_manager_v1_capture_output(m_screencopy, 0, o.output);
         zwlr_screencopy_frame_v1_add_listener(frame.frame, &kFrameListener, &frame);
         const bool done = DispatchUntil([&] { return frame.ready || frame.failed; }, kFrameTimeoutMs);
         zwlr_screencopy_frame_v1_destroy(frame.frame);
-        if (!done || !frame.ready || !m_shm) return false;
-        m_bYInvert = frame.yInvert;
-        m_bFrameCurrent = true;
+        if (!done || !frame.ready || !o.shm) return false;
+        o.yInvert = frame.yInvert;
+        o.frameCurrent = true;
         return true;
     }
 
@@ -290,12 +386,13 @@ class WlrAccess final : public WaylandAccess
         return written && wl_display_roundtrip(m_display) >= 0;
     }
 
-    bool EnsureBuffer(std::uint32_t format, std::uint32_t width, std::uint32_t height, std::uint32_t stride)
+    bool EnsureBuffer(Output& o, std::uint32_t format, std::uint32_t width, std::uint32_t height,
+                      std::uint32_t stride)
     {
-        if (m_shm && m_shm->format == format && m_shm->width == width && m_shm->height == height &&
-            m_shm->stride == stride)
+        const ShmBuffer* had = o.shm.get();
+        if (had && had->format == format && had->width == width && had->height == height && had->stride == stride)
             return true;
-        m_shm.reset();
+        o.shm.reset();
         auto shm = std::make_unique<ShmBuffer>();
         shm->size = std::size_t(stride) * height;
         const int fd = memfd_create("quorrel-screencopy", MFD_CLOEXEC);
@@ -318,8 +415,25 @@ class WlrAccess final : public WaylandAccess
         shm->width = width;
         shm->height = height;
         shm->stride = stride;
-        m_shm = std::move(shm);
+        o.shm = std::move(shm);
         return true;
+    }
+
+    void AddOutput(std::uint32_t name, std::uint32_t version)
+    {
+        Output& o = m_outputs.emplace_back();
+        o.name = name;
+        o.output = static_cast<wl_output*>(
+            wl_registry_bind(m_registry, name, &wl_output_interface, std::min<std::uint32_t>(version, 2)));
+        wl_output_add_listener(o.output, &kOutputListener, &o);
+        if (m_xdgOutputManager) WatchPlace(o);
+    }
+
+    // The output's place and size in the compositor's layout.
+    void WatchPlace(Output& o)
+    {
+        o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(m_xdgOutputManager, o.output);
+        zxdg_output_v1_add_listener(o.xdgOutput, &kXdgOutputListener, &o);
     }
 
     // --- listeners ---
@@ -332,18 +446,20 @@ class WlrAccess final : public WaylandAccess
             self->m_shmGlobal = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
         } else if (which == wl_seat_interface.name && !self->m_seat) {
             self->m_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        } else if (which == wl_output_interface.name && !self->m_output) {
-            self->m_output = static_cast<wl_output*>(
-                wl_registry_bind(registry, name, &wl_output_interface, std::min<std::uint32_t>(version, 2)));
-            wl_output_add_listener(self->m_output, &kOutputListener, self);
+        } else if (which == wl_output_interface.name) {
+            self->AddOutput(name, version);
+        } else if (which == zxdg_output_manager_v1_interface.name && !self->m_xdgOutputManager) {
+            self->m_xdgOutputManager = static_cast<zxdg_output_manager_v1*>(
+                wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, std::min<std::uint32_t>(version, 2)));
+            for (Output& o : self->m_outputs)
+                if (!o.xdgOutput) self->WatchPlace(o);
         } else if (which == zwlr_screencopy_manager_v1_interface.name) {
             self->m_screencopyVersion = std::min<std::uint32_t>(version, 3);
             self->m_screencopy = static_cast<zwlr_screencopy_manager_v1*>(
                 wl_registry_bind(registry, name, &zwlr_screencopy_manager_v1_interface, self->m_screencopyVersion));
         } else if (which == zwlr_virtual_pointer_manager_v1_interface.name) {
-            self->m_pointerVersion = std::min<std::uint32_t>(version, 2);
             self->m_pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
-                wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, self->m_pointerVersion));
+                wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
         } else if (which == zwp_virtual_keyboard_manager_v1_interface.name) {
             self->m_keyboardManager = static_cast<zwp_virtual_keyboard_manager_v1*>(
                 wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
@@ -353,29 +469,60 @@ class WlrAccess final : public WaylandAccess
             zwlr_foreign_toplevel_manager_v1_add_listener(self->m_toplevelManager, &kToplevelManagerListener, self);
         }
     }
-    static void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+    // An output unplugged or turned off. It may be in use by a copy under way, so it is only
+    // taken out of the layout here.
+    static void OnGlobalRemove(void* data, wl_registry*, std::uint32_t name)
+    {
+        auto* self = static_cast<WlrAccess*>(data);
+        for (Output& o : self->m_outputs)
+            if (o.name == name) o.mode = {};
+        for (Toplevel& t : self->m_toplevels)
+            std::erase_if(t.outputs, [&](wl_output* output) {
+                return std::any_of(self->m_outputs.begin(), self->m_outputs.end(),
+                                   [&](const Output& o) { return o.output == output && o.name == name; });
+            });
+    }
     static constexpr wl_registry_listener kRegistryListener{OnGlobal, OnGlobalRemove};
 
-    static void OnGeometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                           const char*, const char*, std::int32_t)
+    static void OnGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+                           std::int32_t, const char*, const char*, std::int32_t)
     {
+        auto* o = static_cast<Output*>(data);
+        if (!o->logicalKnown) o->logicalPlace = {x, y};
     }
     static void OnMode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, std::int32_t height,
                        std::int32_t refreshMilliHz)
     {
         if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
-        auto* self = static_cast<WlrAccess*>(data);
-        self->m_mode = {width, height};
-        if (refreshMilliHz > 0) self->m_refresh = std::chrono::microseconds(1'000'000'000LL / refreshMilliHz);
+        auto* o = static_cast<Output*>(data);
+        o->mode = {width, height};
+        if (refreshMilliHz > 0) o->refresh = std::chrono::microseconds(1'000'000'000LL / refreshMilliHz);
     }
     static void OnOutputDone(void*, wl_output*) {}
     static void OnOutputScale(void* data, wl_output*, std::int32_t factor)
     {
-        static_cast<WlrAccess*>(data)->m_scale = std::max(factor, 1);
+        static_cast<Output*>(data)->integerScale = std::max(factor, 1);
     }
     static void OnOutputText(void*, wl_output*, const char*) {}
     static constexpr wl_output_listener kOutputListener{OnGeometry,    OnMode,       OnOutputDone,
                                                         OnOutputScale, OnOutputText, OnOutputText};
+
+    static void OnLogicalPlace(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y)
+    {
+        auto* o = static_cast<Output*>(data);
+        o->logicalPlace = {x, y};
+        o->logicalKnown = true;
+    }
+    static void OnLogicalSize(void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height)
+    {
+        auto* o = static_cast<Output*>(data);
+        o->logicalSize = {width, height};
+        o->logicalKnown = true;
+    }
+    static void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+    static void OnXdgOutputText(void*, zxdg_output_v1*, const char*) {}
+    static constexpr zxdg_output_v1_listener kXdgOutputListener{OnLogicalPlace, OnLogicalSize, OnXdgOutputDone,
+                                                                OnXdgOutputText, OnXdgOutputText};
 
     static void OnBuffer(void* data, zwlr_screencopy_frame_v1* frame, std::uint32_t format, std::uint32_t width,
                          std::uint32_t height, std::uint32_t stride)
@@ -383,7 +530,7 @@ class WlrAccess final : public WaylandAccess
         auto* f = static_cast<Frame*>(data);
         const bool usable = format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888 ||
                             format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
-        if (!usable || !f->owner->EnsureBuffer(format, width, height, stride)) return;
+        if (!usable || !f->owner->EnsureBuffer(*f->output, format, width, height, stride)) return;
         f->shmOffered = true;
         // Before version 3 the shared-memory buffer is the only one offered: copy at once.
         if (f->owner->m_screencopyVersion < 3) Copy(f, frame);
@@ -395,7 +542,7 @@ class WlrAccess final : public WaylandAccess
             return;
         }
         f->copied = true;
-        zwlr_screencopy_frame_v1_copy(frame, f->owner->m_shm->buffer);
+        zwlr_screencopy_frame_v1_copy(frame, f->output->shm->buffer);
     }
     static void OnFlags(void* data, zwlr_screencopy_frame_v1*, std::uint32_t flags)
     {
@@ -449,8 +596,14 @@ class WlrAccess final : public WaylandAccess
     {
         if (Toplevel* t = static_cast<WlrAccess*>(data)->Find(handle)) t->info.appId = appId;
     }
-    static void OnOutputEnter(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
-    static void OnOutputLeave(void*, zwlr_foreign_toplevel_handle_v1*, wl_output*) {}
+    static void OnOutputEnter(void* data, zwlr_foreign_toplevel_handle_v1* handle, wl_output* output)
+    {
+        if (Toplevel* t = static_cast<WlrAccess*>(data)->Find(handle)) t->outputs.push_back(output);
+    }
+    static void OnOutputLeave(void* data, zwlr_foreign_toplevel_handle_v1* handle, wl_output* output)
+    {
+        if (Toplevel* t = static_cast<WlrAccess*>(data)->Find(handle)) std::erase(t->outputs, output);
+    }
     static void OnState(void* data, zwlr_foreign_toplevel_handle_v1* handle, wl_array* state)
     {
         Toplevel* t = static_cast<WlrAccess*>(data)->Find(handle);
@@ -477,24 +630,18 @@ class WlrAccess final : public WaylandAccess
     wl_registry* m_registry = nullptr;
     wl_shm* m_shmGlobal = nullptr;
     wl_seat* m_seat = nullptr;
-    wl_output* m_output = nullptr;
+    std::list<Output> m_outputs; // listeners hold their addresses
+    zxdg_output_manager_v1* m_xdgOutputManager = nullptr;
+    OutputLayout m_layout;
     zwlr_screencopy_manager_v1* m_screencopy = nullptr;
     std::uint32_t m_screencopyVersion = 1;
     zwlr_virtual_pointer_manager_v1* m_pointerManager = nullptr;
-    std::uint32_t m_pointerVersion = 1;
     zwlr_virtual_pointer_v1* m_pointer = nullptr;
     zwp_virtual_keyboard_manager_v1* m_keyboardManager = nullptr;
     zwp_virtual_keyboard_v1* m_keyboard = nullptr;
     zwlr_foreign_toplevel_manager_v1* m_toplevelManager = nullptr;
     std::list<Toplevel> m_toplevels;
     WindowId m_nextId = 1; // 1 stands for the whole monitor
-    Point m_mode;
-    int m_scale = 1;
-    std::unique_ptr<ShmBuffer> m_shm;
-    std::chrono::steady_clock::duration m_refresh = std::chrono::microseconds(16'667);
-    std::chrono::steady_clock::time_point m_frameAsked;
-    bool m_bFrameCurrent = false; // m_shm holds a frame no input has changed since
-    bool m_bYInvert = false;
 };
 
 } // namespace

@@ -268,9 +268,18 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   quorrel_practice_start "$@" || exit 1
   echo "ready url=$QUORREL_PRACTICE_URL window=$QUORREL_PRACTICE_WINDOW" \
     "server=$QUORREL_PRACTICE_SERVER_PID browser=$QUORREL_PRACTICE_BROWSER_PID"
-  # Until a signal, or until the caller is gone. (A trap that ends the shell inside `read -t`
-  # crashes bash 5.2, so the wait is a short sleep that `wait` lets a signal cut short.)
-  while kill -0 "$PPID" 2>/dev/null; do
+  # Until a signal, or until the caller is gone: then this shell is handed to another parent.
+  # (Asking with `kill -0` fails for a caller of another user, and succeeds for the new parent.)
+  # A trap that ends the shell inside `read -t` crashes bash 5.2, so the wait is a short sleep
+  # that `wait` lets a signal cut short.
+  quorrel_practice_parent() {
+    local stat ppid
+    stat=$(</proc/$$/stat)
+    # The fields after the command name (which may hold blanks): state, then the parent.
+    read -r _ ppid _ <<<"${stat##*) }"
+    echo "$ppid"
+  }
+  while [ "$(quorrel_practice_parent)" = "$PPID" ]; do
     sleep 0.2 &
     wait $! || true
   done

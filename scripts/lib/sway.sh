@@ -1,6 +1,7 @@
 # A private headless sway session for the Wayland tests; sourced.
-# quorrel_start_sway starts sway (headless backend, pixman renderer, one 1280x1024 output at
-# scale 1, no bar, no borders, no Xwayland) with a D-Bus session bus of its own and, on that
+# quorrel_start_sway starts sway (headless backend, pixman renderer, one 1280x1024 output
+# HEADLESS-1 at scale 1, no bar, no borders, no Xwayland; a second output HEADLESS-2 is there but
+# off, for a test to turn on where it wants a second monitor) with a D-Bus session bus of its own and, on that
 # bus, PipeWire, WirePlumber, xdg-desktop-portal-wlr and xdg-desktop-portal, as a user's sway
 # session has them. sway refuses to run as root, so as root the session runs as the user
 # quorrel-wl (made when missing). It exports:
@@ -96,6 +97,7 @@ quorrel_start_sway() {
 # One window fills the output: no bar, no borders or title bars, nothing that moves the focus
 # or the pointer by itself.
 output * mode 1280x1024 position 0 0 scale 1
+output HEADLESS-2 disable
 xwayland disable
 default_border none
 default_floating_border none
@@ -126,7 +128,7 @@ EOF
   fi
 
   quorrel_sway_spawn sway "$logs/quorrel-sway.log" \
-    env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=1 \
+    env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 WLR_HEADLESS_OUTPUTS=2 \
     sway --unsupported-gpu -c "$QUORREL_SWAY_DIR/config"
   local sway_pid=${QUORREL_SWAY_PIDS[-1]} socket=
   for i in $(seq 1 100); do

@@ -140,15 +140,20 @@ std::optional<nlohmann::json> PracticeBrowser::WaitDrawn(std::chrono::millisecon
     return std::nullopt;
 }
 
-int RunXdotool(const std::vector<std::string>& args)
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv)
 {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const pid_t pid = SpawnProcess(argv);
+    const pid_t pid = SpawnProcess(argv, extraEnv);
     if (!pid) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+int RunXdotool(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv);
 }
 
 bool HaveProgram(const std::string& program)

@@ -54,6 +54,9 @@ class PracticeBrowser
 pid_t SpawnProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
                    int outFd = -1, int errFd = -1);
 
+// Runs `argv` to its end, `extraEnv` as for SpawnProcess; its exit code (-1 when it cannot run
+// or was ended by a signal).
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
 // Runs xdotool with `args`; its exit code (-1 when it cannot run).
 int RunXdotool(const std::vector<std::string>& args);
 

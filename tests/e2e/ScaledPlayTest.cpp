@@ -121,6 +121,29 @@ TEST_F(UnreadableScaleTest, GivesUpNamingTheScaleWithoutAClick)
     EXPECT_FALSE(desktop->IsButtonDown(MouseButton::Left));
 }
 
+class SecondMonitorTest : public ScaledPlay, public ::testing::Test
+{
+};
+
+// Two monitors side by side on the large screen (RandR 1.5 monitors, as a user's second monitor
+// shows up) and the game on the right one: found and played there as on the first.
+TEST_F(SecondMonitorTest, TheGameOnTheRightMonitorIsPlayed)
+{
+    StartGame({"chromium_second_monitor", "chromium", "1"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    const std::string half = std::to_string(ScaledDesktop::kWidth / 2);
+    const std::string height = std::to_string(ScaledDesktop::kHeight);
+    ASSERT_EQ(RunProgram({"xrandr", "--setmonitor", "LEFT", half + "/338x" + height + "/211+0+0", "none"}), 0);
+    ASSERT_EQ(RunProgram({"xrandr", "--setmonitor", "RIGHT", half + "/338x" + height + "/211+" + half + "+0", "none"}),
+              0);
+    ASSERT_EQ(RunXdotool({"windowmove", "--sync", std::to_string(browser.Window()), half, "100"}), 0);
+    ASSERT_GE(session->ClientRect(browser.Window()).left, ScaledDesktop::kWidth / 2);
+    PlayRun run({"--games", "2", kFast[0], kFast[1]});
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.Wait(120s), 0) << run.Output();
+    ExpectTheGamesCounts(run, browser.Get("/stats"), 2);
+}
+
 // A scale practice.sh cannot pass on as it is meant (a comma for a decimal point, zero, a word)
 // is refused before a browser starts, rather than left to each browser to read its own way.
 TEST(PracticeScale, AScaleThatIsNoFactorIsRefused)

@@ -178,7 +178,7 @@ TEST_F(PortalOnMutter, ConsentThenCaptureAndPointer)
     std::unique_ptr<WaylandAccess> access = OpenAnswering(AnswerCommands(), "consent", error);
     ASSERT_TRUE(access) << error;
 
-    EXPECT_EQ(access->MonitorSize(), (Point{1280, 1024}));
+    EXPECT_EQ(access->Monitors(), (std::vector<Rect>{{0, 0, 1280, 1024}}));
     EXPECT_DOUBLE_EQ(access->Scale(), 1.0);
     std::vector<std::uint8_t> frame(1280 * 1024 * 4, 0xab);
     ASSERT_TRUE(access->Capture(Rect{0, 0, 1280, 1024}, frame.data(), 1280 * 4));

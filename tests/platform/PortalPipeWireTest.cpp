@@ -312,7 +312,7 @@ TEST_F(PortalPipeWire, AccessSpeaksDevicePixelsAndStreamCoordinates)
     ASSERT_TRUE(access) << error;
 
     EXPECT_EQ(access->Name(), "ScreenCast portal");
-    EXPECT_EQ(access->MonitorSize(), (Point{kWidth, kHeight}));
+    EXPECT_EQ(access->Monitors(), (std::vector<Rect>{{0, 0, kWidth, kHeight}}));
     EXPECT_DOUBLE_EQ(access->Scale(), 2.0);
     std::uint8_t pixel[4] = {};
     ASSERT_TRUE(access->Capture(Rect{9, 5, 10, 6}, pixel, 4));

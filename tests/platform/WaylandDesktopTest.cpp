@@ -14,7 +14,7 @@ class ScriptedAccess final : public WaylandAccess
 {
   public:
     std::string Name() const override { return "scripted"; }
-    Point MonitorSize() override { return {8, 4}; }
+    std::vector<Rect> Monitors() override { return monitors; }
     bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override
     {
         log += "capture " + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
@@ -53,6 +53,7 @@ class ScriptedAccess final : public WaylandAccess
         return true;
     }
 
+    std::vector<Rect> monitors{{0, 0, 8, 4}};
     std::string log;
     bool buttonsWork = true;
     bool hasList = true;
@@ -76,10 +77,10 @@ std::vector<WindowId> Ids(const std::vector<WindowInfo>& windows)
 TEST(WaylandDesktop, WindowsCoverTheMonitorLastActiveFirstOursLeftOut)
 {
     Fixture f;
-    f.access->toplevels = {{2, "Glimmerhob", "chromium", true, false},
-                           {3, "Notes", "foot", false, false},
-                           {4, "Quorrel", "quorrel", false, false},
-                           {5, "Old", "firefox", false, true}};
+    f.access->toplevels = {{2, "Glimmerhob", "chromium", true, false, {}},
+                           {3, "Notes", "foot", false, false, {}},
+                           {4, "Quorrel", "quorrel", false, false, {}},
+                           {5, "Old", "firefox", false, true, {}}};
     const std::vector<WindowInfo> windows = f.desktop.ListWindows();
     EXPECT_EQ(Ids(windows), (std::vector<WindowId>{2, 3, 5}));
     EXPECT_EQ(windows[0].rect, (Rect{0, 0, 8, 4}));
@@ -130,6 +131,44 @@ TEST(WaylandDesktop, CaptureAsksOnlyForTheMonitorAndReadsBlackBeyondIt)
     EXPECT_TRUE(f.desktop.Capture({-5, -5, -1, -1}, pixels.data(), 16));
     EXPECT_EQ(f.access->log, "") << "nothing on the monitor to ask for";
     EXPECT_FALSE(f.desktop.Capture({2, 2, 2, 3}, pixels.data(), 16));
+}
+
+// Two monitors with a gap between them (a 100 % one beside a 200 % one leaves one): each window
+// covers the monitors it shows on, a capture across the gap asks each monitor for its own part
+// and reads black between, and no motion goes into the gap.
+TEST(WaylandDesktop, EachWindowCoversItsMonitorsAndTheGapIsNowhere)
+{
+    Fixture f;
+    f.access->monitors = {{0, 0, 8, 4}, {16, 0, 32, 8}};
+    f.access->toplevels = {{2, "Glimmerhob", "chromium", true, false, Rect{16, 0, 32, 8}},
+                           {3, "Notes", "foot", false, false, Rect{0, 0, 8, 4}},
+                           {4, "Untold", "foot", false, false, Rect{}}};
+    const std::vector<WindowInfo> windows = f.desktop.ListWindows();
+    ASSERT_EQ(Ids(windows), (std::vector<WindowId>{2, 3, 4}));
+    EXPECT_EQ(windows[0].rect, (Rect{16, 0, 32, 8}));
+    EXPECT_EQ(windows[2].rect, (Rect{0, 0, 32, 8})) << "a window whose monitors are not told may be on any";
+    EXPECT_EQ(f.desktop.ScreenSize(), (Point{32, 8}));
+    const struct
+    {
+        Point point;
+        WindowId window;
+    } places[] = {{{20, 5}, 2}, {{1, 1}, 3}, {{10, 1}, 0}, {{4, 6}, 0}, {{32, 0}, 0}};
+    for (const auto& place : places)
+        EXPECT_EQ(f.desktop.WindowAt(place.point), place.window) << place.point.x << "," << place.point.y;
+    EXPECT_EQ(f.desktop.ForegroundWindow(), 2u) << "wherever its monitor lies";
+
+    std::vector<std::uint8_t> pixels(12 * 2 * 4, 0xAA);
+    ASSERT_TRUE(f.desktop.Capture({6, 1, 18, 3}, pixels.data(), 12 * 4));
+    EXPECT_EQ(f.access->log, "capture 6,1,8,3\ncapture 16,1,18,3\n");
+    EXPECT_EQ(pixels[0], 6);            // (6,1) on the left monitor
+    EXPECT_EQ(pixels[4 * 4 + 1], 0);    // (10,1) in the gap
+    EXPECT_EQ(pixels[10 * 4], 16);      // (16,1) on the right one
+    EXPECT_EQ(pixels[12 * 4 + 11 * 4], 17); // (17,2)
+
+    f.access->log.clear();
+    f.desktop.MoveCursor({12, 2});
+    f.desktop.MoveCursor({17, 7});
+    EXPECT_EQ(f.access->log, "move 17,7\n");
 }
 
 TEST(WaylandDesktop, ThePointerIsWhereWePutItAndAnUnknownOneStaysPut)

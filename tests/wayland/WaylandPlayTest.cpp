@@ -1,7 +1,8 @@
 // Quorrel playing the practice game through the Wayland desktop (QUORREL_DESKTOP=wayland) in
 // Chromium and Firefox as clients of the private headless sway session: whole games counted as
-// the game counts them with no stray click, play ended with "Game Not Found" when the browser
-// closes, and no button left down by Ctrl+C mid-move. A Wayland client can read neither the
+// the game counts them with no stray click, also on a second output at 200 %, play
+// ended with "Game Not Found" when the browser closes, and no button left down by Ctrl+C
+// mid-move. A Wayland client can read neither the
 // pointer nor the button state, so the page reports the buttons it sees held (/state buttons).
 #include "tests/e2e/PlayRun.h"
 #include "tests/e2e/PracticeBrowser.h"
@@ -9,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -24,16 +25,6 @@ std::string Env(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-// Runs `argv` to its end with `env` added; its exit code, -1 when it cannot run.
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
-{
-    const pid_t pid = SpawnProcess(argv, env);
-    if (!pid) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more)
@@ -53,46 +44,39 @@ bool WaitFor(const std::function<bool()>& test, std::chrono::milliseconds timeou
     return false;
 }
 
-class WaylandPlayTest : public ::testing::TestWithParam<std::string>
+// The sway session's display for quorrel-cli and the browser; a test skips without it.
+template <typename Param>
+class SwayTest : public ::testing::TestWithParam<Param>
 {
   protected:
-    void SetUp() override
+    // Why the test cannot run here (no session, or no `browserName`), or "".
+    std::string JoinSession(const std::string& browserName)
     {
         m_display = Env("QUORREL_SWAY_WAYLAND_DISPLAY");
         if (m_display.empty())
-            GTEST_SKIP() << "no sway session: QUORREL_SWAY_WAYLAND_DISPLAY is unset (scripts/lib/sway.sh "
-                            "quorrel_start_sway starts one)";
+            return "no sway session: QUORREL_SWAY_WAYLAND_DISPLAY is unset (scripts/lib/sway.sh "
+                   "quorrel_start_sway starts one)";
         m_swaySock = Env("QUORREL_SWAY_SOCK");
-        const std::string program = GetParam() == "chromium" ? "chromium" : "firefox-esr";
-        if (!HaveProgram(program)) GTEST_SKIP() << program << " is not installed";
+        const std::string program = browserName == "chromium" ? "chromium" : "firefox-esr";
+        if (!HaveProgram(program)) return program + " is not installed";
         // quorrel-cli inherits this: the Wayland desktop on the session, and no X display it
         // could take instead.
         setenv("WAYLAND_DISPLAY", m_display.c_str(), 1);
         setenv("QUORREL_DESKTOP", "wayland", 1);
         unsetenv("DISPLAY");
-        ASSERT_EQ(browser.Start(GetParam(), {"--seed", "3", "--triples-per-game", "2"}, "1",
-                                {"QUORREL_PRACTICE_WAYLAND=1", "WAYLAND_DISPLAY=" + m_display,
-                                 "SWAYSOCK=" + m_swaySock}),
-                  "");
+        return "";
     }
 
-    void TearDown() override
+    // The practice game in `browserName` on the session, at the browser's device `scale`.
+    std::string StartBrowser(const std::string& browserName, const std::string& scale = "1")
     {
-        if (HasFailure() && !m_display.empty()) {
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            std::string name = std::string(info->name());
-            for (char& c : name)
-                if (c == '/') c = '-';
-            RunProgram({"grim", PracticeBrowser::ArtifactDir() + "/wayland-" + name + ".png"},
-                       {"WAYLAND_DISPLAY=" + m_display});
-        }
+        return browser.Start(browserName, {"--seed", "3", "--triples-per-game", "2"}, scale,
+                             {"QUORREL_PRACTICE_WAYLAND=1", "WAYLAND_DISPLAY=" + m_display, "SWAYSOCK=" + m_swaySock});
     }
 
-    // A sway command on the browser's window, such as "kill".
-    int SwayOnWindow(const std::string& command)
+    int SwayMsg(const std::string& command)
     {
-        return RunProgram({"swaymsg", "[con_id=" + std::to_string(browser.Window()) + "] " + command},
-                          {"SWAYSOCK=" + m_swaySock});
+        return RunProgram({"swaymsg", command}, {"SWAYSOCK=" + m_swaySock});
     }
 
     // The buttons the page sees held, once every report it sent has arrived: 0 within `timeout`,
@@ -102,7 +86,7 @@ class WaylandPlayTest : public ::testing::TestWithParam<std::string>
         int buttons = -1;
         WaitFor(
             [&] {
-                const json state = browser.Get("/state");
+                const json state = this->browser.Get("/state");
                 buttons = state.is_object() ? state["buttons"].get<int>() : -1;
                 return buttons == 0;
             },
@@ -110,12 +94,41 @@ class WaylandPlayTest : public ::testing::TestWithParam<std::string>
         return buttons;
     }
 
-    // The shortest period Quorrel allows: whole games in a few seconds.
-    const std::vector<std::string> kFast = {"--period", "400"};
+    void TearDown() override
+    {
+        if (this->HasFailure() && !m_display.empty()) {
+            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::string name = std::string(info->name());
+            for (char& c : name)
+                if (c == '/' || c == '.') c = '-';
+            RunProgram({"grim", PracticeBrowser::ArtifactDir() + "/wayland-" + name + ".png"},
+                       {"WAYLAND_DISPLAY=" + m_display});
+        }
+    }
+
     std::string m_display;
     std::string m_swaySock;
     PracticeBrowser browser;
 };
+
+class WaylandPlayTest : public SwayTest<std::string>
+{
+  protected:
+    void SetUp() override
+    {
+        if (const std::string why = JoinSession(GetParam()); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_EQ(StartBrowser(GetParam()), "");
+    }
+
+    // A sway command on the browser's window, such as "kill".
+    int SwayOnWindow(const std::string& command)
+    {
+        return SwayMsg("[con_id=" + std::to_string(browser.Window()) + "] " + command);
+    }
+};
+
+// The shortest period Quorrel allows: whole games in a few seconds.
+const std::vector<std::string> kFast = {"--period", "400"};
 
 TEST_P(WaylandPlayTest, ThreeGamesCountedAsTheGameCountsThem)
 {
@@ -137,6 +150,57 @@ TEST_P(WaylandPlayTest, ThreeGamesCountedAsTheGameCountsThem)
 
 INSTANTIATE_TEST_SUITE_P(Browsers, WaylandPlayTest, ::testing::Values("chromium", "firefox"),
                          [](const auto& param) { return param.param; });
+
+// A laptop's screen at 100 % on the left and a dense monitor to its right: the session's second
+// output (HEADLESS-2, off until here) turned on at the scale, its own pixels its logical size
+// times that. Chromium follows the output's scale, as on a user's desktop, so the game is drawn
+// enlarged in device pixels there, and the presses go to logical places of the whole layout.
+class SecondOutputPlayTest : public SwayTest<double>
+{
+  protected:
+    void SetUp() override
+    {
+        if (const std::string why = JoinSession("chromium"); !why.empty()) GTEST_SKIP() << why;
+        const double scale = GetParam();
+        const std::string mode =
+            std::to_string(int(kLogical.x * scale)) + "x" + std::to_string(int(kLogical.y * scale));
+        std::ostringstream factor;
+        factor << scale;
+        ASSERT_EQ(SwayMsg("output HEADLESS-2 enable mode " + mode + " position 1280 0 scale " + factor.str()), 0);
+        m_bOutputOn = true;
+        ASSERT_EQ(SwayMsg("focus output HEADLESS-2"), 0); // new windows open there
+        ASSERT_EQ(StartBrowser("chromium", "desktop"), "");
+    }
+
+    void TearDown() override
+    {
+        SwayTest::TearDown();
+        browser.Stop();
+        if (m_bOutputOn) {
+            SwayMsg("output HEADLESS-2 disable");
+            SwayMsg("focus output HEADLESS-1");
+        }
+    }
+
+    // Just larger than the page (1024 x 768): the fewer pixels, the less a busy machine lags.
+    static constexpr Point kLogical{1040, 800};
+    bool m_bOutputOn = false;
+};
+
+TEST_P(SecondOutputPlayTest, TwoGamesCountedAsTheGameCountsThem)
+{
+    PlayRun run(Args({"--games", "2"}, kFast));
+    ASSERT_TRUE(run.Started());
+    ASSERT_EQ(run.Wait(120s), 0) << run.Output();
+    ExpectTheGamesCounts(run, browser.Get("/stats"), 2);
+    EXPECT_EQ(ButtonsSettled(), 0);
+}
+
+// Not 1.5: sway 1.7 offers clients no fractional scale, so the browser draws at 2 and sway shrinks
+// that to 1.5; the pieces still read, the result's digits do not.
+INSTANTIATE_TEST_SUITE_P(Scales, SecondOutputPlayTest, ::testing::Values(2.0), [](const auto& param) {
+    return "Scale" + std::to_string(int(param.param * 100));
+});
 
 using ChromiumWaylandPlayTest = WaylandPlayTest;
 

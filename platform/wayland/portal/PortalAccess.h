@@ -25,7 +25,9 @@ class PortalAccess : public WaylandAccess
     ~PortalAccess() override;
 
     std::string Name() const override { return "ScreenCast portal"; }
-    Point MonitorSize() override;
+    // The shared monitor's size in device pixels: the one monitor this way shows.
+    Point MonitorSize();
+    std::vector<Rect> Monitors() override;
     bool Capture(const Rect& rect, std::uint8_t* dest, std::ptrdiff_t stride) override;
     bool MovePointer(Point monitor) override;
     bool SetButton(MouseButton button, bool down) override;
