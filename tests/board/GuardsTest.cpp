@@ -157,6 +157,25 @@ const std::pair<Obstacle, const char*> kObstacles[] = {
     {Obstacle::PointerMoved, "the user's pointer moved"},
 };
 
+// A board in automatic play on one site's screen, the game located, the user's pointer away
+// from it and the input log taken.
+struct AtSite
+{
+    GamePage page;
+    CGlimmerhobBoard board{page.desktop};
+
+    explicit AtSite(const Site& site)
+    {
+        page.Show(site.screen);
+        board.m_bAutoPlay = true;
+        page.desktop.MoveCursor(kUserCursor);
+        EXPECT_TRUE(board.EnsureGameWindow());
+        for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
+        }
+        page.desktop.TakeLog();
+    }
+};
+
 TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
 {
     for (const Site& site : kSites) {
@@ -164,16 +183,10 @@ TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
             const Obstacle obstacle = entry.first;
             const char* obstacleName = entry.second;
             SCOPED_TRACE(std::string(site.name) + ", " + obstacleName);
-            GamePage page;
-            page.Show(site.screen);
-            CGlimmerhobBoard board(page.desktop);
-            board.m_bAutoPlay = true;
-            page.desktop.MoveCursor(kUserCursor);
-            ASSERT_TRUE(board.EnsureGameWindow());
-            for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
-            }
-            ASSERT_NE(board.m_screen.GetAnchor(), (Point{0, 0}));
-            page.desktop.TakeLog();
+            AtSite at(site);
+            ASSERT_NE(at.board.m_screen.GetAnchor(), (Point{0, 0}));
+            GamePage& page = at.page;
+            CGlimmerhobBoard& board = at.board;
 
             // The obstacle comes when the pointer has been put on the point to press.
             bool applied = false;
@@ -267,15 +280,9 @@ TEST(PressGuards, NoMotionOnceTheUserHoldsTheButtonAfterAPress)
     // the way back would all drag through the game with the user's button down.
     for (const Site& site : kSites) {
         SCOPED_TRACE(site.name);
-        GamePage page;
-        page.Show(site.screen);
-        CGlimmerhobBoard board(page.desktop);
-        board.m_bAutoPlay = true;
-        page.desktop.MoveCursor(kUserCursor);
-        ASSERT_TRUE(board.EnsureGameWindow());
-        for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
-        }
-        page.desktop.TakeLog();
+        AtSite at(site);
+        GamePage& page = at.page;
+        CGlimmerhobBoard& board = at.board;
         page.desktop.onInput = [&](const std::string& line) {
             if (line.starts_with("up ")) page.desktop.SetUserButton(MouseButton::Left, true);
         };
