@@ -111,7 +111,7 @@ class X11Connection
     void SendButton(MouseButton button, bool press);
     // Waits, a bounded while, until `applied` answers true: see AwaitApplied in X11Input.cpp.
     // Inside a server hold the bound is short: every client on the desktop waits with it.
-    static constexpr std::chrono::milliseconds kAppliedBound{200}, kHeldBound{20};
+    static constexpr std::chrono::milliseconds kAppliedBound{200}, kHeldBound{50};
     void AwaitApplied(const std::function<bool()>& applied, std::chrono::milliseconds bound = kAppliedBound);
     int Keycode(int virtualKey);
 

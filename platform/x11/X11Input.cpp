@@ -147,13 +147,17 @@ bool X11Connection::PressIf(MouseButton button, const std::function<bool()>& che
     // The check's own queries go through this connection, which the hold does not block. A
     // manager that holds clicks (click to focus) passes this one on after the hold: a window it
     // raises waits for that, but one that maps itself above all (override-redirect) may not.
-    // The server takes the press before it is let go; a press it cannot apply yet (the pointer
-    // frozen in another client's grab) waits no longer than a short bound, as every client
-    // on the desktop waits with it.
-    XServerHold hold(GetDisplay());
-    if (!check()) return false;
-    SendButton(button, true);
-    AwaitApplied([&] { return ButtonHeld(button); }, kHeldBound);
+    // The server takes the press before it is let go; a press it cannot apply yet (a busy
+    // server, the pointer frozen in another client's grab) is waited for inside the hold only
+    // a short while, as every client on the desktop waits with it, and then outside it: what
+    // comes next (the release, the next check) must see it applied.
+    {
+        XServerHold hold(GetDisplay());
+        if (!check()) return false;
+        SendButton(button, true);
+        AwaitApplied([&] { return ButtonHeld(button); }, kHeldBound);
+    }
+    AwaitApplied([&] { return ButtonHeld(button); });
     return true;
 }
 
@@ -168,7 +172,8 @@ void X11Connection::ReleaseAt(MouseButton button, Point at)
     bool userHolds = false;
     {
         XServerHold hold(GetDisplay());
-        userHolds = HeldOnAnotherDevice(button);
+        // Only a pointer moved away asks the devices: they cost round trips inside the hold.
+        userHolds = !(Pointer() == at) && HeldOnAnotherDevice(button);
         if (!(Pointer() == at) && !userHolds) movedTo = SendMotion(at);
         SendButton(button, false);
     }
