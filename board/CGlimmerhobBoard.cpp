@@ -361,27 +361,28 @@ bool CGlimmerhobBoard::FindMove(bool readFirst, bool allowClicks)
     if (last != 0 && m_desktop.IsWindow(last)) m_desktop.BringToForeground(last);
     m_lastPress.picked.clear();
     for (std::size_t i = 0; i < moves.size(); ++i) {
-        const Point saved = m_desktop.CursorPos();
+        PointerLoan pointer(m_desktop);
         Point piece{moves[i].m_clickX, moves[i].m_clickY};
         Point followUp = kFollowUpPoint;
         if (!GameToScreen(piece) || !GameToScreen(followUp)) return false;
-        MoveCursorTo(piece.x, piece.y);
-        m_desktop.Sleep(10);
-        MoveCursorTo(piece.x, piece.y);
         // Every press is checked on its own: the user may take the mouse, the window may move
         // or be covered in the middle of a move, and the rest of the move is then abandoned.
-        bool pressed = SafePress(piece);
+        // No motion either while the user holds the button: it would drag through the game.
+        bool pressed = PointerTo(pointer, piece);
+        if (pressed) {
+            m_desktop.Sleep(10);
+            pressed = PointerTo(pointer, piece) && SafePress(piece);
+        }
         if (pressed) {
             m_lastPress.picked.push_back(pieces[i]);
             m_nPauseAfterCycle = 500;
             m_desktop.Sleep(8);
-            MoveCursorTo(followUp.x, followUp.y);
-            pressed = SafePress(followUp);
+            pressed = PointerTo(pointer, followUp) && SafePress(followUp);
             if (pressed) m_desktop.Sleep(8);
         }
-        // Back where the user had the pointer, however the move ended (a Stop included).
-        MoveCursorTo(saved.x, saved.y);
-        if (!pressed) return false;
+        // Back where the user had the pointer, however the move ended (a Stop included); a
+        // user who has taken it meanwhile keeps it, and the rest of the move is abandoned.
+        if (!pointer.GiveBack() || !pressed) return false;
         m_dwLastMoveTick = m_desktop.TickCount();
     }
     m_dwLastMoveTick = m_desktop.TickCount();

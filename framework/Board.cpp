@@ -18,7 +18,7 @@ Board::Board(Desktop& desktop) : m_desktop(desktop), m_screen(desktop), m_worker
         if (pressed)
             OnPressed();
         else
-            SetWaitingStatus(PressRefusal());
+            ReportRefusedPress();
     });
     for (int d = 0; d < 10; ++d)
         m_bmpDigits[std::size_t(d)].LoadFromResource(res::IDB_DIGIT_0 + d);
@@ -118,10 +118,11 @@ const char* Board::WindowWaitReason(WindowId window)
     return kWaitCovered;
 }
 
-const char* Board::PressRefusal()
+void Board::ReportRefusedPress()
 {
-    if (!IsMouseFree()) return kWaitButtonHeld;
-    return WindowWaitReason(GameWindow());
+    // Play that is stopping waits for nothing: the status stays as the last read left it.
+    if (m_worker.IsRunning() && m_worker.IsStopRequested()) return;
+    SetWaitingStatus(IsMouseFree() ? WindowWaitReason(GameWindow()) : kWaitButtonHeld);
 }
 
 WindowId Board::GameWindow() const
@@ -270,16 +271,22 @@ void Board::MoveCursorTo(int x, int y)
     MoveCursorAbsolute(m_desktop, x, y);
 }
 
+bool Board::PointerTo(PointerLoan& pointer, Point screen)
+{
+    if (pointer.MoveTo(screen)) return true;
+    ReportRefusedPress();
+    return false;
+}
+
 void Board::ClickAt(Point& point)
 {
     if (!m_bReadClicks) return;
-    const Point saved = m_desktop.CursorPos();
-    if (!GameToScreen(point)) return;
-    MoveCursorTo(point.x, point.y);
+    PointerLoan pointer(m_desktop);
+    if (!GameToScreen(point) || !PointerTo(pointer, point)) return;
     m_desktop.Sleep(4);
     const bool pressed = SafePress(point);
     m_desktop.Sleep(4);
-    MoveCursorTo(saved.x, saved.y);
+    pointer.GiveBack();
     if (!pressed) return;
     m_bShowScreenPicture = false;
     RequestRepaint();
@@ -289,7 +296,7 @@ bool Board::SafePress(Point screen)
 {
     const MouseButton primary = m_desktop.AreButtonsSwapped() ? MouseButton::Right : MouseButton::Left;
     if (!m_desktop.PressIf(primary, [&] { return PressIsSafe(screen); })) {
-        SetWaitingStatus(PressRefusal());
+        ReportRefusedPress();
         return false;
     }
     m_desktop.ReleaseAt(primary, screen);

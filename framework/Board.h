@@ -5,6 +5,7 @@
 // application; it reads the fields below and asks for repaints through `SetRepaintRequest`.
 #include "engine/CExtBitmap.h"
 #include "engine/Canvas.h"
+#include "framework/MouseInput.h"
 #include "framework/PlayWorker.h"
 #include "platform/Desktop.h"
 #include "screen/GameScreen.h"
@@ -97,7 +98,10 @@ class Board
     // Game coordinates to screen coordinates, in place; false when the window is gone.
     bool GameToScreen(Point& point);
     void MoveCursorTo(int x, int y);
-    // Clicks a game point with the primary button and puts the cursor back; the point becomes
+    // Puts the pointer at `screen` for a press; false, with nothing moved and the refusal
+    // reported, while the user holds the button.
+    bool PointerTo(PointerLoan& pointer, Point screen);
+    // Clicks a game point with the primary button and gives the cursor back; the point becomes
     // the screen point. Does nothing unless play clicks are allowed.
     void ClickAt(Point& point);
     // Clicks the primary button at `screen` (the cursor is there already) when the press can
@@ -152,11 +156,12 @@ class Board
     std::recursive_mutex m_csRead;
 
   private:
-    // The reason beside " Waiting" for a window that is there but not usable, for a failed
-    // locate, and for a press that was refused.
+    // The reason beside " Waiting" for a window that is there but not usable, and for a failed
+    // locate.
     const char* WindowWaitReason(WindowId window);
     const char* LocateWaitReason();
-    const char* PressRefusal();
+    // Says why a press was refused, beside " Waiting"; nothing when play is stopping.
+    void ReportRefusedPress();
 
     bool m_bReadClicks = false;    // guarded by m_csRead
     mutable std::mutex m_csStatus; // the status text and the window handles

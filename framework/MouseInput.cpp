@@ -49,6 +49,23 @@ void MoveCursorAbsolute(Desktop& desktop, int x, int y)
     desktop.MoveCursor({x, y});
 }
 
+bool PointerLoan::MoveTo(Point screen)
+{
+    if (IsPrimaryButtonDown(m_desktop)) return false;
+    m_desktop.MoveCursor(screen);
+    m_placed = screen;
+    return true;
+}
+
+bool PointerLoan::GiveBack()
+{
+    if (!m_placed) return true;
+    if (IsPrimaryButtonDown(m_desktop) || !(m_desktop.CursorPos() == *m_placed)) return false;
+    m_desktop.MoveCursor(m_saved);
+    m_placed.reset();
+    return true;
+}
+
 bool WindowToScreen(Desktop& desktop, WindowId window, Point& point)
 {
     WindowInfo info;
@@ -72,10 +89,9 @@ bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int
     // Ranges in 64 bits: a rectangle spanning most of the int range must not overflow.
     Point point{int(left + NextClickRandom() % (std::int64_t(right) - left)), 0};
     point.y = int(top + NextClickRandom() % (std::int64_t(bottom) - top));
-    const Point saved = restoreCursor ? desktop.CursorPos() : Point{};
+    PointerLoan pointer(desktop);
     // A window that went away gives no screen point: nothing may be sent then.
-    if (!WindowToScreen(desktop, window, point)) return false;
-    MoveCursorAbsolute(desktop, point.x, point.y);
+    if (!WindowToScreen(desktop, window, point) || !pointer.MoveTo(point)) return false;
     desktop.Sleep(pauseAfterMove);
     bool pressed = true;
     for (int press = 0; press < (doubleClick ? 2 : 1); ++press) {
@@ -90,7 +106,7 @@ bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int
     }
     if (restoreCursor) {
         desktop.Sleep(pauseBeforeRestore);
-        MoveCursorAbsolute(desktop, saved.x, saved.y);
+        pointer.GiveBack();
     }
     return pressed;
 }

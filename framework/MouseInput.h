@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // The runtime's generator as the original program saw it: never seeded, so every run draws
 // the same sequence (41, 18467, 6334, ...), values 0 to 32767.
@@ -33,6 +34,24 @@ int NormalisedAbsolute(int pixel, int screenExtent);
 bool IsPrimaryButtonDown(Desktop& desktop);
 void ClickPrimary(Desktop& desktop);
 void MoveCursorAbsolute(Desktop& desktop, int x, int y);
+// The pointer, lent to the program for its presses. It moves only while the user holds no
+// button (a motion then drags through whatever lies under it), and goes back to where the user
+// had it only when the user has not taken it since the program last put it somewhere.
+class PointerLoan
+{
+  public:
+    explicit PointerLoan(Desktop& desktop) : m_desktop(desktop), m_saved(desktop.CursorPos()) {}
+    // False, with nothing moved, while the primary button is held.
+    bool MoveTo(Point screen);
+    // False when the user holds the button or has taken the pointer: it stays then.
+    bool GiveBack();
+
+  private:
+    Desktop& m_desktop;
+    Point m_saved;
+    std::optional<Point> m_placed;
+};
+
 // Window coordinates (from the outer top-left, frame included) to screen coordinates, in place;
 // false, and the point unchanged, when the window is gone.
 bool WindowToScreen(Desktop& desktop, WindowId window, Point& point);
@@ -42,8 +61,9 @@ using PressGuard = std::function<bool(Point screen)>;
 
 // Clicks `button` (0 left, 1 right, 2 middle; left and right exchanged on a swapped mouse) at a
 // random point of [left, right) x [top, bottom) in window coordinates. False, with nothing sent,
-// when the window is gone or the rectangle is empty; false, with the cursor put back (when
-// asked) and nothing pressed, when `mayPress` refuses the point.
+// when the window is gone, the rectangle is empty or the primary button is held; false, with
+// the cursor given back (when asked, see PointerLoan) and nothing pressed, when `mayPress`
+// refuses the point.
 bool ClickInWindowRect(Desktop& desktop, WindowId window, int left, int top, int right, int bottom,
                        int button, bool restoreCursor, bool doubleClick, std::uint32_t pauseBeforeRestore,
                        std::uint32_t pauseAfterMove, const PressGuard& mayPress = {});

@@ -2,6 +2,7 @@
 
 #include "platform/x11/XErrorTrap.h"
 
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdlib>
@@ -28,6 +29,11 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
         return nullptr;
     }
     XErrorTrap::Register(display);
+    // XInput 2 tells the devices of the pointer apart; without it the user's own button is not
+    // told from this program's.
+    int xiOpcode = 0, xiMajor = 2, xiMinor = 0;
+    connection->m_bXInput2 = XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &errorBase) &&
+                             XIQueryVersion(display, &xiMajor, &xiMinor) == Success;
     connection->m_nScreen = DefaultScreen(display);
     connection->m_root = RootWindow(display, connection->m_nScreen);
 
@@ -53,6 +59,7 @@ std::unique_ptr<X11Connection> X11Connection::Open(const char* displayName, std:
     a.supportingWmCheck = atoms[8];
     a.wmWindowType = atoms[9];
     a.netWmStateAbove = XInternAtom(display, "_NET_WM_STATE_ABOVE", False);
+    a.xtestDevice = XInternAtom(display, "XTEST Device", False);
     char* typeNames[std::size(kWindowTypeNames)];
     for (std::size_t i = 0; i < std::size(kWindowTypeNames); ++i)
         typeNames[i] = const_cast<char*>(kWindowTypeNames[i].name);

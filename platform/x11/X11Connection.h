@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -48,6 +49,7 @@ struct X11Atoms
     Atom netWmStateAbove = None;
     Atom supportingWmCheck = None;
     Atom wmWindowType = None;
+    Atom xtestDevice = None; // the input device property the server puts on its XTest devices
     Atom windowTypes[std::size(kWindowTypeNames)] = {}; // in the order of kWindowTypeNames
 };
 
@@ -100,8 +102,17 @@ class X11Connection
     Window TopLevelOf(Window window);
     Window ClientOf(Window window);
     std::vector<unsigned char> PointerMap();
+    // Whether a device of the pointer other than an XTest one holds the button (XInput 2).
+    bool HeldOnAnotherDevice(MouseButton button);
+    bool IsXTestDevice(int deviceId);
+    // Input sent, not waited for: Motion and Button wait until it shows. SendMotion answers
+    // where the pointer will be.
+    Point SendMotion(Point screen);
+    void SendButton(MouseButton button, bool press);
     // Waits, a bounded while, until `applied` answers true: see AwaitApplied in X11Input.cpp.
-    void AwaitApplied(const std::function<bool()>& applied);
+    // Inside a server hold the bound is short: every client on the desktop waits with it.
+    static constexpr std::chrono::milliseconds kAppliedBound{200}, kHeldBound{50};
+    void AwaitApplied(const std::function<bool()>& applied, std::chrono::milliseconds bound = kAppliedBound);
     int Keycode(int virtualKey);
 
     XDisplayPtr m_pDisplay;
@@ -109,6 +120,7 @@ class X11Connection
     Window m_root = None;
     X11Atoms m_atoms;
     std::unique_ptr<X11ScreenGrabber> m_pGrabber;
+    bool m_bXInput2 = false;
     unsigned m_nHeldButtons = 0;     // bit b-1: physical button b pressed by us
     std::vector<int> m_heldKeycodes; // keys pressed by us
 };

@@ -3,11 +3,13 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/XErrorTrap.h"
 
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -85,29 +87,33 @@ int X11Connection::Keycode(int virtualKey)
     return keysym == NoSymbol ? 0 : XKeysymToKeycode(GetDisplay(), keysym);
 }
 
-void X11Connection::AwaitApplied(const std::function<bool()>& applied)
+void X11Connection::AwaitApplied(const std::function<bool()>& applied, std::chrono::milliseconds bound)
 {
     // XTest input goes through the server's input queue, and a busy server answers its clients'
     // queries before it has worked the queue off: right after a move the pointer may still read
     // where it was, after a release the button may still read down. Everything after an input
     // call (the next check, the place the pointer is put back to, a program that ends) must see
     // it applied, so each call waits for it here; a change that cannot show (the user holds the
-    // same button) costs the bound once.
-    constexpr auto kBound = std::chrono::milliseconds(200);
-    const auto until = std::chrono::steady_clock::now() + kBound;
+    // same button, moves the mouse, or a window manager has the pointer frozen in a grab) costs
+    // the bound once.
+    const auto until = std::chrono::steady_clock::now() + bound;
     while (!applied() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
-void X11Connection::Motion(Point screen)
+Point X11Connection::SendMotion(Point screen)
 {
     XErrorTrap trap(GetDisplay());
     XTestFakeMotionEvent(GetDisplay(), m_nScreen, screen.x, screen.y, CurrentTime);
     trap.Ok();
     // The server keeps the pointer on the screen.
     const Point size = ScreenSize();
-    const Point target{std::clamp(screen.x, 0, std::max(size.x - 1, 0)),
-                       std::clamp(screen.y, 0, std::max(size.y - 1, 0))};
+    return {std::clamp(screen.x, 0, std::max(size.x - 1, 0)), std::clamp(screen.y, 0, std::max(size.y - 1, 0))};
+}
+
+void X11Connection::Motion(Point screen)
+{
+    const Point target = SendMotion(screen);
     AwaitApplied([&] { return Pointer() == target; });
 }
 
@@ -120,7 +126,7 @@ Point X11Connection::Pointer()
     return {rootX, rootY};
 }
 
-void X11Connection::Button(MouseButton button, bool press)
+void X11Connection::SendButton(MouseButton button, bool press)
 {
     const unsigned physical = PhysicalButton(button);
     XErrorTrap trap(GetDisplay());
@@ -128,6 +134,11 @@ void X11Connection::Button(MouseButton button, bool press)
     trap.Ok();
     const unsigned bit = 1u << (physical - 1);
     m_nHeldButtons = press ? (m_nHeldButtons | bit) : (m_nHeldButtons & ~bit);
+}
+
+void X11Connection::Button(MouseButton button, bool press)
+{
+    SendButton(button, press);
     AwaitApplied([&] { return ButtonHeld(button) == press; });
 }
 
@@ -136,17 +147,83 @@ bool X11Connection::PressIf(MouseButton button, const std::function<bool()>& che
     // The check's own queries go through this connection, which the hold does not block. A
     // manager that holds clicks (click to focus) passes this one on after the hold: a window it
     // raises waits for that, but one that maps itself above all (override-redirect) may not.
-    XServerHold hold(GetDisplay());
-    if (!check()) return false;
-    Button(button, true); // synced: the server has taken the press before it is let go
+    // The server takes the press before it is let go; a press it cannot apply yet (a busy
+    // server, the pointer frozen in another client's grab) is waited for inside the hold only
+    // a short while, as every client on the desktop waits with it, and then outside it: what
+    // comes next (the release, the next check) must see it applied.
+    {
+        XServerHold hold(GetDisplay());
+        if (!check()) return false;
+        SendButton(button, true);
+        AwaitApplied([&] { return ButtonHeld(button); }, kHeldBound);
+    }
+    AwaitApplied([&] { return ButtonHeld(button); });
     return true;
 }
 
 void X11Connection::ReleaseAt(MouseButton button, Point at)
 {
-    XServerHold hold(GetDisplay());
-    if (!(Pointer() == at)) Motion(at);
-    Button(button, false);
+    // The move back and the release go into the input queue as one step, in this order; the
+    // wait for them to show comes after the hold, which a user moving the mouse or a frozen
+    // pointer would otherwise stretch to the full bound. A user who holds the button on a
+    // mouse of their own has the pointer in hand: it stays where they took it, and the button
+    // reads down until they let go.
+    std::optional<Point> movedTo;
+    bool userHolds = false;
+    {
+        XServerHold hold(GetDisplay());
+        // Only a pointer moved away asks the devices: they cost round trips inside the hold.
+        userHolds = !(Pointer() == at) && HeldOnAnotherDevice(button);
+        if (!(Pointer() == at) && !userHolds) movedTo = SendMotion(at);
+        SendButton(button, false);
+    }
+    if (userHolds) return;
+    AwaitApplied([&] { return !ButtonHeld(button) && (!movedTo || Pointer() == *movedTo); });
+}
+
+bool X11Connection::HeldOnAnotherDevice(MouseButton button)
+{
+    // One pointer's buttons are merged over its devices: the pointer reads a button down while
+    // any of them holds it, and a second press of it makes no event. Only the devices tell the
+    // user's hand from this program's XTest device.
+    if (!m_bXInput2) return false;
+    Display* display = GetDisplay();
+    const unsigned physical = PhysicalButton(button);
+    int count = 0;
+    XErrorTrap trap(display);
+    std::unique_ptr<XIDeviceInfo, decltype(&XIFreeDeviceInfo)> devices(
+        XIQueryDevice(display, XIAllDevices, &count), &XIFreeDeviceInfo);
+    if (!devices || trap.Failed()) return false;
+    // This connection's pointer: the one set for it, else the server's first.
+    int master = 0;
+    XIGetClientPointer(display, None, &master);
+    for (int i = 0; i < count && master == 0; ++i)
+        if (devices.get()[i].use == XIMasterPointer) master = devices.get()[i].deviceid;
+    for (int i = 0; i < count; ++i) {
+        const XIDeviceInfo& device = devices.get()[i];
+        if (device.use != XISlavePointer || device.attachment != master || IsXTestDevice(device.deviceid))
+            continue;
+        for (int c = 0; c < device.num_classes; ++c) {
+            if (device.classes[c]->type != XIButtonClass) continue;
+            const auto* buttons = reinterpret_cast<const XIButtonClassInfo*>(device.classes[c]);
+            if (int(physical) < buttons->state.mask_len * 8 && XIMaskIsSet(buttons->state.mask, physical))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool X11Connection::IsXTestDevice(int deviceId)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XErrorTrap trap(GetDisplay());
+    const Status status = XIGetProperty(GetDisplay(), deviceId, m_atoms.xtestDevice, 0, 1, False,
+                                        AnyPropertyType, &type, &format, &count, &after, &data);
+    XFreePtr<unsigned char> owner(data);
+    return status == Success && !trap.Failed() && type != None;
 }
 
 void X11Connection::Key(int virtualKey, bool press)

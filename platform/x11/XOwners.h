@@ -1,5 +1,7 @@
 #pragma once
 // Owners for the X resources the backend holds, so every path frees what it made.
+#include "platform/x11/StopSignalsHeld.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -44,7 +46,8 @@ using XTextListPtr = std::unique_ptr<char*, XTextListDeleter>;
 
 // Holds the server for this connection while it lives: other clients' requests wait (device
 // input still flows), so what this connection asks and sends meanwhile is one step on the
-// desktop. Let go on every path, exceptions included; the flush sends the ungrab at once.
+// desktop. Let go on every path, exceptions included; the flush sends the ungrab at once. A
+// stop signal meanwhile stops the process only once the server is let go.
 class XServerHold
 {
   public:
@@ -62,5 +65,6 @@ class XServerHold
     XServerHold& operator=(const XServerHold&) = delete;
 
   private:
+    StopSignalsHeld m_stopSignals; // made before the grab, gone after the ungrab
     Display* m_pDisplay;
 };

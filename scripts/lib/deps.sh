@@ -5,7 +5,7 @@ QUORREL_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev nlohmann-json3-dev libcli11-dev
-  libx11-dev libxext-dev libxtst-dev libxres-dev
+  libx11-dev libxext-dev libxi-dev libxtst-dev libxres-dev
   xvfb xauth openbox x11-utils
   libcpp-httplib-dev chromium firefox-esr xdotool curl
   qt6-base-dev qt6-multimedia-dev x11-xserver-utils

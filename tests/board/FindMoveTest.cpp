@@ -137,9 +137,8 @@ TEST_F(FindMoveGuardTest, APressInTheMiddleOfAMoveAbandonsTheRest)
     EXPECT_FALSE(board.FindMove(true, true));
     const std::string log = page.desktop.TakeLog();
     EXPECT_EQ(Presses(log, page).size(), 1u) << log;
-    EXPECT_TRUE(
-        log.ends_with("move " + std::to_string(kUserCursor.x) + "," + std::to_string(kUserCursor.y) + "\n"))
-        << log;
+    // The pointer stays under the user's hand: a move back would drag with their button down.
+    EXPECT_EQ(log.find("move ", log.find("up left")), std::string::npos) << log;
     EXPECT_STRCASEEQ(board.GetStatusText().c_str(), " Waiting");
 }
 

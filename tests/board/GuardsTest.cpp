@@ -157,6 +157,25 @@ const std::pair<Obstacle, const char*> kObstacles[] = {
     {Obstacle::PointerMoved, "the user's pointer moved"},
 };
 
+// A board in automatic play on one site's screen, the game located, the user's pointer away
+// from it and the input log taken.
+struct AtSite
+{
+    GamePage page;
+    CGlimmerhobBoard board{page.desktop};
+
+    explicit AtSite(const Site& site)
+    {
+        page.Show(site.screen);
+        board.m_bAutoPlay = true;
+        page.desktop.MoveCursor(kUserCursor);
+        EXPECT_TRUE(board.EnsureGameWindow());
+        for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
+        }
+        page.desktop.TakeLog();
+    }
+};
+
 TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
 {
     for (const Site& site : kSites) {
@@ -164,16 +183,10 @@ TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
             const Obstacle obstacle = entry.first;
             const char* obstacleName = entry.second;
             SCOPED_TRACE(std::string(site.name) + ", " + obstacleName);
-            GamePage page;
-            page.Show(site.screen);
-            CGlimmerhobBoard board(page.desktop);
-            board.m_bAutoPlay = true;
-            page.desktop.MoveCursor(kUserCursor);
-            ASSERT_TRUE(board.EnsureGameWindow());
-            for (int tries = 0; tries < 6 && !board.m_screen.LocateGameArea(); ++tries) {
-            }
-            ASSERT_NE(board.m_screen.GetAnchor(), (Point{0, 0}));
-            page.desktop.TakeLog();
+            AtSite at(site);
+            ASSERT_NE(at.board.m_screen.GetAnchor(), (Point{0, 0}));
+            GamePage& page = at.page;
+            CGlimmerhobBoard& board = at.board;
 
             // The obstacle comes when the pointer has been put on the point to press.
             bool applied = false;
@@ -240,9 +253,46 @@ TEST(PressGuards, EveryPressSiteRefusesEveryObstacleAndPutsThePointerBack)
             const std::string log = page.desktop.TakeLog();
             EXPECT_TRUE(applied);
             EXPECT_EQ(log.find("down ") != std::string::npos, obstacle == Obstacle::None) << log;
-            EXPECT_EQ(page.desktop.CursorPos(), kUserCursor);
+            // The pointer goes back unless the user has it: held down where it was put (no
+            // motion then, which would drag), or taken elsewhere.
+            const std::size_t firstMove = log.find("move ");
+            const Point putThere = [&] {
+                Point p;
+                std::sscanf(log.c_str() + firstMove, "move %d,%d", &p.x, &p.y);
+                return p;
+            }();
+            const Point expected = obstacle == Obstacle::ButtonHeld     ? putThere
+                                   : obstacle == Obstacle::PointerMoved ? userElsewhere
+                                                                        : kUserCursor;
+            EXPECT_EQ(page.desktop.CursorPos(), expected) << log;
+            if (obstacle == Obstacle::ButtonHeld)
+                EXPECT_EQ(log.find("move ", firstMove + 1), std::string::npos) << log;
             EXPECT_FALSE(page.desktop.IsButtonDown(MouseButton::Left) && obstacle != Obstacle::ButtonHeld);
+            // A press refused because play stops is no wait: the status stays as the read left it.
+            if (obstacle == Obstacle::Stop) EXPECT_EQ(board.GetWaitReason(), "");
         }
+    }
+}
+
+TEST(PressGuards, NoMotionOnceTheUserHoldsTheButtonAfterAPress)
+{
+    // The user presses while Quorrel's press is up again: the follow-up, the next piece and
+    // the way back would all drag through the game with the user's button down.
+    for (const Site& site : kSites) {
+        SCOPED_TRACE(site.name);
+        AtSite at(site);
+        GamePage& page = at.page;
+        CGlimmerhobBoard& board = at.board;
+        page.desktop.onInput = [&](const std::string& line) {
+            if (line.starts_with("up ")) page.desktop.SetUserButton(MouseButton::Left, true);
+        };
+        board.FindMove(true, true);
+        const std::string log = page.desktop.TakeLog();
+        const std::size_t up = log.find("up ");
+        ASSERT_NE(up, std::string::npos) << log;
+        EXPECT_EQ(log.find("move ", up), std::string::npos) << log;
+        // A move has its follow-up press to make, and says why it does not.
+        if (&site == &kSites[0]) EXPECT_EQ(board.GetWaitReason(), Board::kWaitButtonHeld);
     }
 }
 

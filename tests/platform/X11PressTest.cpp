@@ -5,10 +5,18 @@
 #include "tests/support/X11Fixture.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <future>
 #include <stdexcept>
 #include <thread>
@@ -125,6 +133,130 @@ TEST_F(X11PressTest, AWindowRaisedDuringTheCheckComesAfterThePress)
         if (!managed)
             EXPECT_EQ(desktop->WindowAt(kPoint), cover->Id()); // a manager may keep the clicked one up
     }
+}
+
+TEST_F(X11PressTest, AStopSignalInTheHoldStopsTheProcessOnlyOnceTheServerIsLetGo)
+{
+    // Ctrl+Z in the middle of a press: a process stopped while it holds the server would freeze
+    // the whole desktop, the terminal that could continue it included.
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0); // a stop signal to an orphaned process group is dropped
+        std::string error;
+        auto own = X11Desktop::Open(nullptr, error);
+        if (!own) _exit(2);
+        own->PressIf(MouseButton::Left, [] {
+            raise(SIGTSTP);
+            return false;
+        });
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_TRUE(WIFSTOPPED(status)) << "the stop was lost";
+    auto done = std::async(std::launch::async, [this] { cover->Lower(); });
+    const bool answered = done.wait_for(2s) == std::future_status::ready;
+    kill(child, SIGKILL); // a hold left behind ends with the child's connection
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(answered) << "the server stayed held by the stopped process";
+}
+
+TEST_F(X11PressTest, AFrozenPointerKeepsTheServerOnlyBriefly)
+{
+    // Another client (a window manager between a click and its answer) freezes the pointer:
+    // the press and the release cannot show until it lets go, and every client on the desktop
+    // waits while the server is held for them.
+    Display* freezer = XOpenDisplay(nullptr);
+    ASSERT_NE(freezer, nullptr);
+    ASSERT_EQ(XGrabPointer(freezer, DefaultRootWindow(freezer), False, ButtonPressMask, GrabModeSync,
+                           GrabModeAsync, None, None, CurrentTime),
+              GrabSuccess);
+    XSync(freezer, False);
+    std::atomic<bool> done = false;
+    std::chrono::steady_clock::duration longest{};
+    std::thread other([&] {
+        Display* display = XOpenDisplay(nullptr);
+        while (!done) {
+            const auto start = std::chrono::steady_clock::now();
+            XSync(display, False);
+            longest = std::max(longest, std::chrono::steady_clock::now() - start);
+            std::this_thread::sleep_for(1ms);
+        }
+        XCloseDisplay(display);
+    });
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(desktop->PressIf(MouseButton::Left, [] { return true; }));
+    desktop->ReleaseAt(MouseButton::Left, kElsewhere);
+    done = true;
+    other.join();
+    XUngrabPointer(freezer, CurrentTime);
+    XCloseDisplay(freezer);
+    // The wait for input to show is 200 ms; a hold may take a tenth of it.
+    EXPECT_LT(longest, 100ms);
+    EXPECT_TRUE(WaitUntil([&] { return !desktop->IsButtonDown(MouseButton::Left); }));
+}
+
+// The user's own mouse: a device of the pointer other than the XTest one (Xvfb has one, which
+// XTest can drive as a device of its own).
+class UserMouse
+{
+  public:
+    UserMouse() : m_pDisplay(XOpenDisplay(nullptr))
+    {
+        int count = 0;
+        XIDeviceInfo* devices = XIQueryDevice(m_pDisplay, XIAllDevices, &count);
+        for (int i = 0; i < count && !m_pDevice; ++i)
+            if (devices[i].use == XISlavePointer && !std::strstr(devices[i].name, "XTEST"))
+                m_pDevice = XOpenDevice(m_pDisplay, XID(devices[i].deviceid));
+        XIFreeDeviceInfo(devices);
+    }
+    ~UserMouse()
+    {
+        if (m_pDevice) XCloseDevice(m_pDisplay, m_pDevice);
+        XCloseDisplay(m_pDisplay);
+    }
+    UserMouse(const UserMouse&) = delete;
+    UserMouse& operator=(const UserMouse&) = delete;
+
+    explicit operator bool() const { return m_pDevice != nullptr; }
+    void Move(Point to)
+    {
+        int axes[2] = {to.x, to.y};
+        XTestFakeDeviceMotionEvent(m_pDisplay, m_pDevice, False, 0, axes, 2, CurrentTime);
+        XSync(m_pDisplay, False);
+        m_at = to;
+    }
+    void Button(bool press)
+    {
+        int axes[2] = {m_at.x, m_at.y};
+        XTestFakeDeviceButtonEvent(m_pDisplay, m_pDevice, 1, press, axes, 2, CurrentTime);
+        XSync(m_pDisplay, False);
+    }
+
+  private:
+    Display* m_pDisplay;
+    XDevice* m_pDevice = nullptr;
+    Point m_at;
+};
+
+TEST_F(X11PressTest, AUserHoldingTheButtonOnTheirOwnMouseKeepsThePointer)
+{
+    // The user takes the pointer and presses while the program's press is down. The server
+    // merges the button over the devices (the user's press makes no event, and the release
+    // that ends the click goes where the program pressed): putting the pointer back under the
+    // user's hand before the release only adds a jump.
+    UserMouse user;
+    if (!user) GTEST_SKIP() << "the pointer has no device besides XTest";
+    ASSERT_TRUE(desktop->PressIf(MouseButton::Left, [] { return true; }));
+    user.Move(kElsewhere);
+    user.Button(true);
+    ASSERT_TRUE(WaitUntil([&] { return desktop->CursorPos() == kElsewhere; }));
+    desktop->ReleaseAt(MouseButton::Left, kPoint);
+    EXPECT_EQ(desktop->CursorPos(), kElsewhere);
+    EXPECT_TRUE(desktop->IsButtonDown(MouseButton::Left)); // the user's, until they let go
+    user.Button(false);
+    EXPECT_TRUE(WaitUntil([&] { return !desktop->IsButtonDown(MouseButton::Left); }));
 }
 
 // An input-only window of its own over `rect` that records where each release happened, in
