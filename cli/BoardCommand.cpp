@@ -15,7 +15,6 @@ namespace {
 constexpr int kAreaWidth = 514;
 constexpr int kAreaHeight = 420;
 
-
 std::string Describe(const Card& card)
 {
     static const char* const kShapes[] = {"-", "drop", "round", "notched", "taken"};
@@ -53,9 +52,10 @@ void PrintText(const BoardSnapshot& snapshot, const char* screen, const std::str
 
 int RunBoard(const Args& args)
 {
-    CLI::App app{"Reads a 514 x 420 picture of the game area (PNG, BMP, JPEG or GIF) and prints the screen it\n"
-                 "shows, the status Quorrel would report, the pieces it recognises and the moves it would play.",
-                 "quorrel-cli board"};
+    CLI::App app{
+        "Reads a 514 x 420 picture of the game area (PNG, BMP, JPEG or GIF) and prints the screen it\n"
+        "shows, the status Quorrel would report, the pieces it recognises and the moves it would play.",
+        "quorrel-cli board"};
     std::string file;
     bool json = false;
     app.add_option("FILE", file, "the picture of the game area")->required();

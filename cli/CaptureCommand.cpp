@@ -18,12 +18,16 @@ int Fail(const char* reason, const std::string& detail = "")
 
 int RunCapture(const Args& args)
 {
-    CLI::App app{"Copies the screen rectangle (left, top inclusive; right, bottom exclusive) into a PNG file,\n"
-                 "exactly as the engine captures the game area: negative edges are raised to 0, parts beyond\n"
-                 "the right or bottom edge of the screen read black.",
-                 "quorrel-cli capture"};
+    CLI::App app{
+        "Copies the screen rectangle (left, top inclusive; right, bottom exclusive) into a PNG file,\n"
+        "exactly as the engine captures the game area: negative edges are raised to 0, parts beyond\n"
+        "the right or bottom edge of the screen read black.",
+        "quorrel-cli capture"};
     std::string rectText, file;
-    app.add_option("--rect", rectText, "the screen rectangle")->required()->check(RectText());
+    app.add_option("--rect", rectText, "the screen rectangle")
+        ->required()
+        ->check(RectText())
+        ->type_name("L,T,R,B");
     app.add_option("FILE.png", file, "the PNG file to write")->required();
     if (const int exit = ParseArguments(app, args); exit >= 0) return exit;
     Rect rect;

@@ -47,5 +47,5 @@ CLI::Validator RectText()
             Rect rect;
             return ParseRect(text, rect) ? std::string() : "wants L,T,R,B: four whole numbers";
         },
-        "L,T,R,B");
+        "");
 }

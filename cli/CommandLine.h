@@ -15,5 +15,5 @@ int ParseArguments(CLI::App& app, const Args& args);
 // "L,T,R,B": four whole numbers, nothing else.
 bool ParseRect(const std::string& text, Rect& rect);
 
-// Checks that an option's value is such a rectangle.
+// Checks that an option's value is such a rectangle (name the value "L,T,R,B" with type_name).
 CLI::Validator RectText();

@@ -1,8 +1,8 @@
 // quorrel-cli text: the glyph recogniser on a rectangle of a picture file.
 #include "cli/CommandLine.h"
 #include "engine/CExtBitmap.h"
-#include "textrecog/WindowCapture.h"
 #include "textrecog/TextRecog.h"
+#include "textrecog/WindowCapture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,19 +33,29 @@ std::optional<COLORREF> ParseColor(std::string_view s)
 
 int RunText(const Args& args)
 {
-    CLI::App app{"Reads the digits written in the rectangle (edges inclusive, picture pixels) of a picture and\n"
-                 "prints the text read ('.' for a glyph not recognised) and the number it makes.",
-                 "quorrel-cli text"};
+    CLI::App app{
+        "Reads the digits written in the rectangle (edges inclusive, picture pixels) of a picture and\n"
+        "prints the text read ('.' for a glyph not recognised) and the number it makes.",
+        "quorrel-cli text"};
     std::string file, rectText, textColour = "FFFFFF", backColour = "000000";
     int tolerance = 25;
     bool json = false;
     const auto colour = CLI::Validator(
         [](std::string& value) { return ParseColor(value) ? std::string() : "wants a colour as RRGGBB"; },
-        "RRGGBB");
+        "");
     app.add_option("FILE", file, "the picture")->required();
-    app.add_option("--rect", rectText, "the rectangle to read")->required()->check(RectText());
-    app.add_option("--text", textColour, "the colour of the text")->check(colour)->capture_default_str();
-    app.add_option("--back", backColour, "the colour behind it")->check(colour)->capture_default_str();
+    app.add_option("--rect", rectText, "the rectangle to read")
+        ->required()
+        ->check(RectText())
+        ->type_name("L,T,R,B");
+    app.add_option("--text", textColour, "the colour of the text")
+        ->check(colour)
+        ->type_name("RRGGBB")
+        ->capture_default_str();
+    app.add_option("--back", backColour, "the colour behind it")
+        ->check(colour)
+        ->type_name("RRGGBB")
+        ->capture_default_str();
     app.add_option("--tolerance", tolerance, "per channel")->check(CLI::Range(0, 255))->capture_default_str();
     app.add_flag("--json", json, "print one JSON object");
     if (const int exit = ParseArguments(app, args); exit >= 0) return exit;
@@ -59,7 +69,8 @@ int RunText(const Args& args)
     capture.Set(ToPixelImage(picture));
     TextRecog recog;
     recog.SetSource(capture, kBuiltInGlyphSet);
-    const std::string read = recog.ReadText(rect.left, rect.top, rect.right, rect.bottom, text, back, tolerance, 1, true);
+    const std::string read =
+        recog.ReadText(rect.left, rect.top, rect.right, rect.bottom, text, back, tolerance, 1, true);
     const std::int32_t number = TextRecog::ToNumber(read);
     if (json)
         std::printf("%s\n", nlohmann::json{{"text", read}, {"number", number}}.dump().c_str());

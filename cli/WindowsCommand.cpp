@@ -10,10 +10,11 @@
 
 int RunWindows(const Args& args)
 {
-    CLI::App app{"Lists the top-level windows in stacking order, topmost first: id, outer rectangle (left, top,\n"
-                 "right, bottom; frame included), visible and minimised flags, whether the window is a\n"
-                 "candidate for the game window, class and title.",
-                 "quorrel-cli windows"};
+    CLI::App app{
+        "Lists the top-level windows in stacking order, topmost first: id, outer rectangle (left, top,\n"
+        "right, bottom; frame included), visible and minimised flags, whether the window is a\n"
+        "candidate for the game window, class and title.",
+        "quorrel-cli windows"};
     bool json = false;
     app.add_flag("--json", json, "print the windows as a JSON array");
     if (const int exit = ParseArguments(app, args); exit >= 0) return exit;

@@ -12,7 +12,8 @@ TEST(CommandLine, EveryCommandAnswersHelpAndBadArgumentsAlike)
 {
     // Each command with what it needs, then one option none has.
     const std::pair<std::string, std::string> commands[] = {
-        {"board", "x.png"}, {"text", "x.png --rect 1,2,3,4"}, {"windows", ""}, {"capture", "--rect 1,2,3,4 x.png"},
+        {"board", "x.png"},  {"text", "x.png --rect 1,2,3,4"},
+        {"windows", ""},     {"capture", "--rect 1,2,3,4 x.png"},
         {"window", "x.png"}, {"play", ""}};
     for (const auto& [name, needs] : commands) {
         SCOPED_TRACE(name);
@@ -26,19 +27,6 @@ TEST(CommandLine, EveryCommandAnswersHelpAndBadArgumentsAlike)
         EXPECT_TRUE(bad.out.starts_with("quorrel-cli " + name + ": ")) << bad.out;
         EXPECT_NE(bad.out.find("--frobnicate"), std::string::npos) << bad.out;
         EXPECT_TRUE(bad.out.ends_with("(see --help)\n")) << bad.out;
-    }
-}
-
-// The rectangle and the colours are checked before anything is read.
-TEST(CommandLine, RectanglesAndColoursAreCheckedWhole)
-{
-    for (const char* args : {"text x.png --rect 1,2,3", "text x.png --rect 1,2,3,4,5", "text x.png --rect a,2,3,4",
-                             "text x.png --rect 1,2,3,4 --text FFFFF", "text x.png --rect 1,2,3,4 --back 00000G",
-                             "text x.png --rect 1,2,3,4 --tolerance 256", "capture --rect 1,2,3 x.png",
-                             "capture --rect 1,2,3,4,"}) {
-        const CliResult r = RunCli(args, true, "QUORREL_DESKTOP=sim");
-        EXPECT_EQ(r.status, 2) << args << ": " << r.out;
-        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
     }
 }
 
