@@ -2,7 +2,7 @@
 // it, on the real clock. Presses of the primary button reach the game as the page posts them;
 // the totals go to --stats FILE, whole, whenever they change.
 #include "appcore/AtomicFile.h"
-#include "sim/win/PracticePage.h"
+#include "sim/win32/PracticePage.h"
 
 #include <CLI/CLI.hpp>
 #include <windows.h>

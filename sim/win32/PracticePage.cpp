@@ -1,4 +1,4 @@
-#include "sim/win/PracticePage.h"
+#include "sim/win32/PracticePage.h"
 
 #include "sim/desktop/GameAreaCache.h"
 #include "sim/desktop/PageScale.h"
